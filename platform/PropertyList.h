@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QVariant>
+
+// A UID of a binary property list: the object references of keyed archives.
+struct PlistUid
+{
+    quint64 value = 0;
+    friend bool operator==(const PlistUid &, const PlistUid &) = default;
+};
+Q_DECLARE_METATYPE(PlistUid)
+
+// Property lists in Apple's XML and binary forms. Values are QVariant:
+// QString, qint64 (quint64 above the signed range), double, bool, QDateTime (UTC),
+// QByteArray (data), QVariantList (array), QVariantMap (dictionary) and PlistUid.
+// Readers never throw and never trust their input: a malformed document gives an
+// invalid QVariant.
+class PropertyList
+{
+public:
+    enum class Format { Xml, Binary };
+
+    // Either form, told apart by the binary magic "bplist00".
+    static QVariant read(const QByteArray &bytes, Format *format = nullptr);
+    static QVariant readXml(const QByteArray &bytes);
+    static QVariant readBinary(const QByteArray &bytes);
+
+    static QByteArray writeXml(const QVariant &value);
+    static QByteArray writeBinary(const QVariant &value);
+
+    // Deeper documents are refused rather than risking the stack.
+    static constexpr int MaxDepth = 512;
+};
