@@ -1,0 +1,143 @@
+#include "app/AppDelegate.h"
+
+#include "app/MainWindow.h"
+#include "library/Station.h"
+#include "library/StationList.h"
+#include "platform/Localization.h"
+#include "platform/Predicate.h"
+#include "platform/StandardCompare.h"
+
+#include <QAction>
+#include <QSet>
+
+namespace {
+const QString Cast = QStringLiteral("cast");
+const QString Held = QStringLiteral("held");
+const QString KindPath = QStringLiteral("arrangedObjects.kind");
+} // namespace
+
+AppDelegate::AppDelegate(UserDefaults *defaults, QObject *parent)
+    : QObject(parent), m_defaults(defaults)
+{
+}
+
+void AppDelegate::connectInterface(MainWindow *mainWindow)
+{
+    window = mainWindow;
+    bank = mainWindow->bank();
+    tags = mainWindow->tags();
+    spin = mainWindow->spin();
+    info = mainWindow->info();
+    name = mainWindow->name();
+    wloc = mainWindow->wloc();
+    cbox = mainWindow->cbox();
+
+    connect(tags, &QComboBox::activated, this, [this] { type(); });
+    connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
+    // A renamed station is no reported change of the list, but a rename the user made in
+    // the table should survive a restart all the same.
+    connect(bank, &ArrayController::rowsChanged, this,
+            [this](qsizetype, qsizetype, const QString &key) {
+                if (key == Station::Name)
+                    storeStations();
+            });
+}
+
+void AppDelegate::fillBankFromStore()
+{
+    if (!bank)
+        return;
+    const QVariant cast = m_defaults->value(Cast);
+    if (cast.isValid() && cast.metaType() != QMetaType::fromType<QVariantList>()) {
+        // Not a list of stations: keep the file so the user can recover it by hand, and
+        // start with an empty list rather than lose the file at the next write.
+        m_defaults->keepFileAside(QStringLiteral("the station list is not an array"));
+        m_defaults->removeValue(Cast);
+        return;
+    }
+    bank->setContent(StationList::fromStored(cast.toList()));
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    stew();
+    xtag();
+    if (bank)
+        bank->addObserver(this, KindPath);
+    const QString held = m_defaults->string(Held);
+    if (tags) {
+        for (int i = 0; i < tags->count(); ++i) {
+            if (tags->itemText(i) == held) {
+                tags->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+    type();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    stew();
+    if (tags)
+        m_defaults->setValue(Held, tags->currentText());
+}
+
+void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *)
+{
+    if (keyPath == KindPath)
+        storeStations();
+}
+
+void AppDelegate::storeStations()
+{
+    if (bank)
+        m_defaults->setValue(Cast, StationList::toStored(bank->content()));
+}
+
+void AppDelegate::stew()
+{
+    if (bank)
+        bank->setValueForAll(Station::Stat, Station::NoMarker);
+}
+
+void AppDelegate::xtag()
+{
+    if (!tags || !bank)
+        return;
+    const int selected = tags->currentIndex();
+    tags->clear();
+    if (cbox)
+        cbox->clear();
+
+    // Exact equality: 'Rock' and 'rock' are two tags. A record without a text tag has none.
+    QSet<QString> seen;
+    QStringList kinds;
+    for (const RecordRef &record : bank->content()) {
+        const QString kind = record->string(Station::Kind);
+        if (!kind.isNull() && !seen.contains(kind)) {
+            seen.insert(kind);
+            kinds.append(kind);
+        }
+    }
+    StandardCompare().sort(kinds);
+
+    tags->addItem(Localization::string("All"));
+    tags->addItems(kinds);
+    if (cbox)
+        cbox->addItems(kinds);
+    // Restored by position, not by title. When the menu shrank below that position, "All".
+    tags->setCurrentIndex(selected < tags->count() ? selected : 0);
+}
+
+void AppDelegate::type(QObject *)
+{
+    if (!tags || !bank)
+        return;
+    if (tags->currentText() == Localization::string("All")) {
+        bank->setFilterPredicate(std::nullopt);
+        return;
+    }
+    bank->setFilterPredicate(
+        Predicate(QStringLiteral("kind MATCHES[c] %@"), tags->currentText()));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/MainWindow.h"
+#include "platform/UserDefaults.h"
+
+// The objects of a running Velmora, made in the order the program needs them: the settings,
+// the interface, the main controller wired to the interface, and the stored stations.
+// launch() shows the window and runs the launch steps; destroying it after the quit steps
+// leaves every setting on disk.
+class Program
+{
+public:
+    explicit Program(const QString &storePath = UserDefaults::standardPath());
+    ~Program();
+
+    void launch();
+
+    UserDefaults defaults;
+    MainWindow window;
+    AppDelegate delegate;
+};

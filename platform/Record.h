@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+// One element of a list controller, shared by reference and changed in place, so that every
+// holder (the list, the table, a pending store write) sees the same element.
+// Usually a dictionary; any other property-list value is kept exactly as it came, so that
+// nothing read from a file is lost, and simply has no keys.
+class Record
+{
+public:
+    Record() = default;
+    explicit Record(const QVariant &value);
+    explicit Record(QVariantMap dictionary) : m_dictionary(std::move(dictionary)) {}
+
+    bool isDictionary() const { return m_isDictionary; }
+    const QVariantMap &dictionary() const { return m_dictionary; }
+
+    // An invalid QVariant when the key is absent or the record is no dictionary.
+    QVariant value(const QString &key) const;
+    // A string value, or a null QString for anything else.
+    QString string(const QString &key) const;
+    // Does nothing on a record that is no dictionary.
+    void setValue(const QString &key, const QVariant &value);
+
+    // The whole value as a property-list value; it shares the record's data, so taking it
+    // for a store write costs no copy until the record changes.
+    QVariant toVariant() const;
+
+private:
+    QVariantMap m_dictionary;
+    QVariant m_other;
+    bool m_isDictionary = true;
+};
+
+using RecordRef = std::shared_ptr<Record>;

@@ -1,0 +1,82 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString UserDefaults::standardPath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // A relative value is invalid by the XDG rules and is ignored.
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/velmora/defaults.plist");
+}
+
+UserDefaults::UserDefaults(QString path)
+    : m_path(std::move(path)), m_writer(std::make_unique<StoreWriter>(m_path))
+{
+    load();
+}
+
+void UserDefaults::load()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::write(QStringLiteral("Could not open the settings file %1: %2; starting without it")
+                       .arg(m_path, file.errorString()));
+        return;
+    }
+    const QVariant root = PropertyList::read(file.readAll());
+    file.close();
+    if (root.metaType() != QMetaType::fromType<QVariantMap>()) {
+        keepFileAside(QStringLiteral("it is not a readable settings file"));
+        return;
+    }
+    m_values = root.toMap();
+}
+
+QString UserDefaults::string(const QString &key) const
+{
+    const QVariant v = m_values.value(key);
+    return v.metaType() == QMetaType::fromType<QString>() ? v.toString() : QString();
+}
+
+void UserDefaults::setValue(const QString &key, const QVariant &value)
+{
+    m_values.insert(key, value);
+    m_writer->submit(m_values);
+}
+
+void UserDefaults::removeValue(const QString &key)
+{
+    if (m_values.remove(key))
+        m_writer->submit(m_values);
+}
+
+void UserDefaults::keepFileAside(const QString &reason)
+{
+    // Whatever is still queued would land on the file we are about to move.
+    m_writer->flush();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = QStringLiteral("%1.unreadable-%2").arg(m_path, stamp);
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = QStringLiteral("%1.unreadable-%2-%3").arg(m_path, stamp).arg(n);
+    if (QFile::rename(m_path, aside))
+        Log::write(QStringLiteral("The settings file %1 could not be used (%2); it was kept as %3")
+                       .arg(m_path, reason, aside));
+    else
+        Log::write(QStringLiteral("The settings file %1 could not be used (%2) nor moved aside")
+                       .arg(m_path, reason));
+}
+
+void UserDefaults::flush()
+{
+    m_writer->flush();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/StoreWriter.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+// The user's settings: a dictionary of property-list values kept in memory and saved as a
+// binary property list (read back in either form, XML or binary). Reads are served from
+// memory; each change hands a snapshot to the writer thread, so the caller never waits for
+// the disk. A file that cannot be read is never overwritten: it is kept aside under a new
+// name, and the program starts with what could be read.
+class UserDefaults
+{
+public:
+    // $XDG_CONFIG_HOME/velmora/defaults.plist, or ~/.config/velmora/defaults.plist.
+    static QString standardPath();
+
+    explicit UserDefaults(QString path = standardPath());
+
+    QString path() const { return m_path; }
+
+    QVariant value(const QString &key) const { return m_values.value(key); }
+    QString string(const QString &key) const;
+    void setValue(const QString &key, const QVariant &value);
+    void removeValue(const QString &key);
+
+    // Keeps the file as it is on disk under a new name beside it, so that a value found
+    // unusable is not lost by the next write. Logs where the file went.
+    void keepFileAside(const QString &reason);
+
+    // Blocks until every change so far is on disk.
+    void flush();
+
+private:
+    void load();
+
+    QString m_path;
+    QVariantMap m_values;
+    std::unique_ptr<StoreWriter> m_writer;
+};

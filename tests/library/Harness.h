@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/Program.h"
+#include "library/Station.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "table/ListView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+// A settings folder of its own, and the program started on it in this process as main()
+// starts it.
+class Harness
+{
+public:
+    QTemporaryDir dir;
+
+    QString storePath() const { return dir.filePath(QStringLiteral("velmora/defaults.plist")); }
+
+    void writeStore(const QVariantMap &values, PropertyList::Format format)
+    {
+        const QByteArray bytes = format == PropertyList::Format::Binary
+                                     ? PropertyList::writeBinary(values)
+                                     : PropertyList::writeXml(values);
+        writeStoreBytes(bytes);
+    }
+    void writeStoreBytes(const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(storePath()).absolutePath());
+        QFile f(storePath());
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+
+    // What is on disk once every pending write has landed.
+    QVariantMap stored()
+    {
+        if (program)
+            program->defaults.flush();
+        QFile f(storePath());
+        f.open(QIODevice::ReadOnly);
+        return PropertyList::read(f.readAll()).toMap();
+    }
+    QVariantList storedCast() { return stored().value(QStringLiteral("cast")).toList(); }
+
+    void start()
+    {
+        program = std::make_unique<Program>(storePath());
+        window = &program->window;
+        delegate = &program->delegate;
+        defaults = &program->defaults;
+        program->launch();
+    }
+    void quit()
+    {
+        delegate->applicationWillTerminate();
+        program.reset();
+        window = nullptr;
+        delegate = nullptr;
+        defaults = nullptr;
+    }
+
+    QStringList menu() const
+    {
+        QStringList items;
+        for (int i = 0; i < window->tags()->count(); ++i)
+            items.append(window->tags()->itemText(i));
+        return items;
+    }
+    QStringList tagBox() const
+    {
+        QStringList items;
+        for (int i = 0; i < window->cbox()->count(); ++i)
+            items.append(window->cbox()->itemText(i));
+        return items;
+    }
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (const RecordRef &r : window->bank()->arrangedObjects())
+            names.append(r->string(Station::Name));
+        return names;
+    }
+    // Picks a tag as the user does: the menu's selection, then its action.
+    void pick(const QString &title)
+    {
+        window->tags()->setCurrentIndex(window->tags()->findText(title, Qt::MatchExactly));
+        Q_EMIT window->tags()->activated(window->tags()->currentIndex());
+    }
+
+    std::unique_ptr<Program> program;
+    MainWindow *window = nullptr;
+    AppDelegate *delegate = nullptr;
+    UserDefaults *defaults = nullptr;
+};
+
+inline QVariantMap station(const QString &name, const QString &kind,
+                           const QString &stat = QString())
+{
+    return {{Station::Name, name},
+            {Station::Uris, QStringLiteral("http://127.0.0.1/") + name},
+            {Station::Kind, kind},
+            {Station::Stat, stat}};
+}

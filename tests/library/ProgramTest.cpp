@@ -1,0 +1,51 @@
+#include "Harness.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// The real program, started as a user starts it and ended as the session ends it.
+TEST(Program, StartsOnStoredStationsAndStoresTheTagWhenTerminated)
+{
+    Harness h;
+    h.writeStore({{"cast", QVariantList{station("a", "Jazz"), station("b", "Rock")}},
+                  {"held", "Rock"}},
+                 PropertyList::Format::Xml);
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", h.dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(VELMORA_EXECUTABLE, {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    // The launch filters the table, which stores the list in the store's own binary form:
+    // then the program is up.
+    auto rewritten = [&h] {
+        QFile f(h.storePath());
+        return f.open(QIODevice::ReadOnly) && f.read(8) == "bplist00";
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!rewritten()) {
+        ASSERT_LT(waited.elapsed(), 30000) << "the program never stored its list";
+        QTest::qWait(50);
+    }
+    h.writeStoreBytes({}); // anything the quit writes must come from the program's memory
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QVariantMap stored = h.stored();
+    EXPECT_EQ(stored.value("held"), "Rock");
+    EXPECT_EQ(stored.value("cast").toList().size(), 2);
+}
+
+} // namespace

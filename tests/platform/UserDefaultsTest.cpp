@@ -1,0 +1,132 @@
+#include "platform/PropertyList.h"
+#include "platform/TerminationSignals.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class UserDefaultsTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("velmora/defaults.plist")); }
+    QStringList asideFiles() const
+    {
+        return QDir(dir.filePath(QStringLiteral("velmora")))
+            .entryList({QStringLiteral("defaults.plist.unreadable-*")});
+    }
+};
+
+TEST_F(UserDefaultsTest, StandardPathFollowsXdgConfigHome)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/tmp/elsewhere");
+    EXPECT_EQ(UserDefaults::standardPath(), "/tmp/elsewhere/velmora/defaults.plist");
+    qputenv("XDG_CONFIG_HOME", "relative/is/ignored");
+    EXPECT_EQ(UserDefaults::standardPath(), QDir::homePath() + "/.config/velmora/defaults.plist");
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(UserDefaults::standardPath(), QDir::homePath() + "/.config/velmora/defaults.plist");
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(UserDefaultsTest, ChangesReachTheFileAsBinaryAndAreReadBack)
+{
+    const QVariantList list{QVariantMap{{"name", "Jazz \u25B6\uFE0E"}, {"n", qint64(-5)}}};
+    {
+        UserDefaults defaults(path());
+        EXPECT_FALSE(defaults.value("cast").isValid());
+        defaults.setValue("cast", list);
+        defaults.setValue("held", "Jazz");
+        EXPECT_EQ(defaults.string("held"), "Jazz"); // served from memory at once
+    } // leaving flushes
+    EXPECT_TRUE(fileBytes(path()).startsWith("bplist00"));
+    UserDefaults again(path());
+    EXPECT_EQ(again.value("cast"), QVariant(list));
+    EXPECT_EQ(again.string("held"), "Jazz");
+    EXPECT_EQ(again.string("cast"), QString()); // not a string
+}
+
+TEST_F(UserDefaultsTest, ABurstOfChangesEndsWithTheNewest)
+{
+    UserDefaults defaults(path());
+    for (int i = 0; i < 500; ++i)
+        defaults.setValue("count", qint64(i));
+    defaults.flush();
+    EXPECT_EQ(PropertyList::read(fileBytes(path())).toMap().value("count"), QVariant(qint64(499)));
+}
+
+TEST_F(UserDefaultsTest, ReadsAnXmlFileWrittenByHandOrByATool)
+{
+    writeFile(path(), PropertyList::writeXml(QVariantMap{{"held", "Rock"}}));
+    UserDefaults defaults(path());
+    EXPECT_EQ(defaults.string("held"), "Rock");
+    EXPECT_TRUE(asideFiles().isEmpty());
+}
+
+TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideNotOverwritten)
+{
+    const QList<QByteArray> unreadable{"garbage", "bplist00\x01\x02", "",
+                                       PropertyList::writeXml(QVariantList{"not a dict"})};
+    for (const QByteArray &bytes : unreadable) {
+        QDir(dir.filePath("velmora")).removeRecursively();
+        writeFile(path(), bytes);
+        UserDefaults defaults(path());
+        EXPECT_FALSE(defaults.value("held").isValid());
+        ASSERT_EQ(asideFiles().size(), 1) << bytes.toStdString();
+        EXPECT_EQ(fileBytes(dir.filePath("velmora/" + asideFiles().first())), bytes);
+        defaults.setValue("held", "All");
+        defaults.flush();
+        EXPECT_EQ(PropertyList::read(fileBytes(path())).toMap().value("held"), QVariant("All"));
+    }
+}
+
+TEST_F(UserDefaultsTest, KeepingAsideTwiceGivesTwoNames)
+{
+    UserDefaults defaults(path());
+    defaults.setValue("a", "1");
+    defaults.keepFileAside("test");
+    defaults.setValue("a", "2");
+    defaults.keepFileAside("test");
+    EXPECT_EQ(asideFiles().size(), 2);
+}
+
+TEST(TerminationSignals, TermAndIntQuitTheEventLoop)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        TerminationSignals handler;
+        QTimer::singleShot(0, [signal] { std::raise(signal); });
+        QTimer failsafe;
+        bool timedOut = false;
+        QObject::connect(&failsafe, &QTimer::timeout, [&] {
+            timedOut = true;
+            QCoreApplication::quit();
+        });
+        failsafe.start(10000);
+        QCoreApplication::exec();
+        EXPECT_FALSE(timedOut) << signal;
+    }
+}
+
+} // namespace
