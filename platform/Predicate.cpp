@@ -1,0 +1,126 @@
+#include "platform/Predicate.h"
+
+#include "platform/CaseInsensitiveSearch.h"
+#include "platform/RegularExpression.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+bool isKey(const QString &word)
+{
+    auto isLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    };
+    if (word.isEmpty() || !isLetter(word.front()))
+        return false;
+    return std::all_of(word.begin(), word.end(),
+                       [&](QChar c) { return isLetter(c) || (c >= u'0' && c <= u'9'); });
+}
+
+} // namespace
+
+// One "KEY OP[c] %@" of the format, with its answer for each value already seen.
+class Predicate::Term
+{
+public:
+    enum Operator { Matches, Contains };
+
+    Term(const QString &key, Operator op, const QString &argument) : m_key(key)
+    {
+        if (op == Matches)
+            m_regex.emplace(argument, Qt::CaseInsensitive);
+        else
+            m_search.emplace(argument);
+    }
+
+    const QString &key() const { return m_key; }
+
+    bool evaluate(const QString &value)
+    {
+        const auto known = m_answers.constFind(value);
+        if (known != m_answers.constEnd())
+            return *known;
+        const bool answer = m_regex ? m_regex->matches(value) : m_search->isFoundIn(value);
+        m_answers.insert(value, answer);
+        return answer;
+    }
+
+private:
+    QString m_key;
+    std::optional<RegularExpression> m_regex;
+    std::optional<CaseInsensitiveSearch> m_search;
+    QHash<QString, bool> m_answers;
+};
+
+struct Predicate::Data
+{
+    QString format;
+    QString argument;
+    std::vector<Term> terms;
+};
+
+Predicate::Predicate(const QString &format, const QString &argument)
+{
+    auto data = std::make_shared<Data>();
+    data->format = format;
+    data->argument = argument;
+
+    // KEY OP[c] %@ [OR KEY OP[c] %@]...
+    const QStringList words = format.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() % 4 != 3)
+        return;
+    for (qsizetype i = 0; i < words.size(); i += 4) {
+        if (i > 0 && words[i - 1] != QLatin1String("OR"))
+            return;
+        const QString &op = words[i + 1];
+        if (!isKey(words[i]) || words[i + 2] != QLatin1String("%@"))
+            return;
+        if (op == QLatin1String("MATCHES[c]"))
+            data->terms.emplace_back(words[i], Term::Matches, argument);
+        else if (op == QLatin1String("CONTAINS[c]"))
+            data->terms.emplace_back(words[i], Term::Contains, argument);
+        else
+            return;
+    }
+    m_data = std::move(data);
+}
+
+QString Predicate::format() const
+{
+    return m_data ? m_data->format : QString();
+}
+
+QString Predicate::argument() const
+{
+    return m_data ? m_data->argument : QString();
+}
+
+bool Predicate::evaluate(const QVariantMap &record) const
+{
+    if (!m_data)
+        return false;
+    for (Term &term : m_data->terms) {
+        const auto value = record.constFind(term.key());
+        if (value != record.constEnd() && value->typeId() == QMetaType::QString &&
+            term.evaluate(value->toString()))
+            return true;
+    }
+    return false;
+}
+
+bool Predicate::evaluate(const QString &key, const QString &value) const
+{
+    if (!m_data)
+        return false;
+    for (Term &term : m_data->terms) {
+        if (term.key() == key && term.evaluate(value))
+            return true;
+    }
+    return false;
+}

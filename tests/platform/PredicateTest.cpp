@@ -1,0 +1,142 @@
+#include "platform/Predicate.h"
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(Predicate, MatchesIsAWholeValueRegexIgnoringCase)
+{
+    const Predicate predicate(u"kind MATCHES[c] %@"_s, u"Jazz.*"_s);
+    ASSERT_TRUE(predicate.isValid());
+    EXPECT_TRUE(predicate.evaluate(QVariantMap{{u"kind"_s, u"jazz funk"_s}}));
+    EXPECT_FALSE(predicate.evaluate(QVariantMap{{u"kind"_s, u"Acid Jazz"_s}}));
+    EXPECT_TRUE(predicate.evaluate(u"kind"_s, u"JAZZ"_s));
+    EXPECT_FALSE(predicate.evaluate(u"kind"_s, u"Acid Jazz"_s));
+    // The value must be under the term's key.
+    EXPECT_FALSE(predicate.evaluate(u"name"_s, u"Jazz"_s));
+}
+
+TEST(Predicate, MatchesWithAnInvalidRegexComparesLiterally)
+{
+    const Predicate predicate(u"kind MATCHES[c] %@"_s, u"80s (UK"_s);
+    ASSERT_TRUE(predicate.isValid());
+    EXPECT_TRUE(predicate.evaluate(u"kind"_s, u"80S (uk"_s));
+    EXPECT_FALSE(predicate.evaluate(u"kind"_s, u"80s (UK)"_s));
+}
+
+TEST(Predicate, ContainsTermsJoinedByOr)
+{
+    const Predicate predicate(u"head CONTAINS[c] %@ OR body CONTAINS[c] %@"_s, u"STRASSE"_s);
+    ASSERT_TRUE(predicate.isValid());
+    struct Case
+    {
+        const char *name;
+        QVariantMap record;
+        bool matches;
+    };
+    const QList<Case> cases = {
+        {"head", {{u"head"_s, u"Radio Straße"_s}, {u"body"_s, u"news"_s}}, true},
+        {"body", {{u"head"_s, u"Radio"_s}, {u"body"_s, u"an der strasse"_s}}, true},
+        {"both", {{u"head"_s, u"Strasse"_s}, {u"body"_s, u"Straße"_s}}, true},
+        {"neither", {{u"head"_s, u"Radio"_s}, {u"body"_s, u"news"_s}}, false},
+        {"other key", {{u"title"_s, u"Straße"_s}}, false},
+        {"missing keys", {}, false},
+        {"only one key", {{u"body"_s, u"Straße"_s}}, true},
+        {"non-string", {{u"head"_s, QStringList{u"Straße"_s}}, {u"body"_s, 42}}, false},
+        {"null", {{u"head"_s, QVariant()}}, false},
+        {"literal", {{u"head"_s, u"STRASSE"_s}}, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(predicate.evaluate(c.record), c.matches) << c.name;
+}
+
+TEST(Predicate, ArgumentIsNeverAPatternForContains)
+{
+    const Predicate predicate(u"head CONTAINS[c] %@"_s, u".*"_s);
+    EXPECT_TRUE(predicate.evaluate(u"head"_s, u"a.*b"_s));
+    EXPECT_FALSE(predicate.evaluate(u"head"_s, u"ab"_s));
+}
+
+TEST(Predicate, NonStringValuesNeverMatch)
+{
+    const Predicate predicate(u"kind MATCHES[c] %@"_s, u"80"_s);
+    EXPECT_TRUE(predicate.evaluate(QVariantMap{{u"kind"_s, u"80"_s}}));
+    EXPECT_FALSE(predicate.evaluate(QVariantMap{{u"kind"_s, 80}}));
+    EXPECT_FALSE(predicate.evaluate(QVariantMap{{u"kind"_s, QByteArray("80")}}));
+}
+
+TEST(Predicate, FormatsOutsideTheGrammarAreInvalid)
+{
+    const QStringList formats = {
+        QString(),
+        u"kind"_s,
+        u"kind MATCHES %@"_s,
+        u"kind matches[c] %@"_s,
+        u"kind LIKE[c] %@"_s,
+        u"kind BEGINSWITH[c] %@"_s,
+        u"kind == %@"_s,
+        u"kind MATCHES[c] 'Jazz'"_s,
+        u"kind MATCHES[c] %@ OR"_s,
+        u"kind MATCHES[c] %@ AND name CONTAINS[c] %@"_s,
+        u"kind MATCHES[c] %@ or name CONTAINS[c] %@"_s,
+        u"NOT kind MATCHES[c] %@"_s,
+        u"(kind MATCHES[c] %@)"_s,
+        u"1kind MATCHES[c] %@"_s,
+        u"kind MATCHES[c] %@ name"_s,
+    };
+    for (const QString &format : formats) {
+        const Predicate predicate(format, u"Jazz"_s);
+        EXPECT_FALSE(predicate.isValid()) << format.toStdString();
+        EXPECT_FALSE(predicate.evaluate(QVariantMap{{u"kind"_s, u"Jazz"_s}}))
+            << format.toStdString();
+        EXPECT_FALSE(predicate.evaluate(u"kind"_s, u"Jazz"_s)) << format.toStdString();
+    }
+    EXPECT_FALSE(Predicate().isValid());
+    EXPECT_FALSE(Predicate().evaluate(QVariantMap{{u"kind"_s, u"Jazz"_s}}));
+}
+
+TEST(Predicate, ExtraSpacesAreAllowed)
+{
+    const Predicate predicate(u"  head  CONTAINS[c]\t%@   OR body CONTAINS[c] %@ "_s, u"x"_s);
+    ASSERT_TRUE(predicate.isValid());
+    EXPECT_TRUE(predicate.evaluate(u"body"_s, u"X"_s));
+}
+
+// Answers remembered per value give what a fresh predicate, which has seen nothing, gives;
+// and each term remembers its own answers.
+TEST(Predicate, RememberedAnswersAgreeWithFreshOnes)
+{
+    const QString format = u"kind MATCHES[c] %@ OR name CONTAINS[c] %@"_s;
+    const QString argument = u"rock.*"_s;
+    const QStringList values = {u"Rock"_s,      u"rock.*"_s, u"Hard Rock"_s, u"ROCK N ROLL"_s,
+                                u"Jazz"_s,      QString(),   u"rock.* fm"_s, u"Rock"_s,
+                                u"Hard Rock"_s, u"jazz"_s,   u"Jazz"_s,      u"rock.*"_s};
+    const QStringList keys = {u"kind"_s, u"name"_s};
+
+    const Predicate cached(format, argument);
+    const Predicate copy = cached; // shares what it remembers
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString &key : keys) {
+            for (const QString &value : values) {
+                const QVariantMap record{{key, value}};
+                const bool fresh = Predicate(format, argument).evaluate(record);
+                EXPECT_EQ(cached.evaluate(record), fresh)
+                    << key.toStdString() << "=" << value.toStdString();
+                EXPECT_EQ(copy.evaluate(key, value), fresh)
+                    << key.toStdString() << "=" << value.toStdString();
+            }
+        }
+    }
+    // The same value answers differently under each term, whichever was asked first.
+    const Predicate fresh(format, argument);
+    EXPECT_TRUE(fresh.evaluate(u"kind"_s, u"Rock"_s));
+    EXPECT_FALSE(fresh.evaluate(u"name"_s, u"Rock"_s));
+    EXPECT_TRUE(fresh.evaluate(u"name"_s, u"Hard rock.*"_s));
+    EXPECT_FALSE(fresh.evaluate(u"kind"_s, u"Hard rock.*"_s));
+}
+
+} // namespace
