@@ -78,14 +78,17 @@ qsizetype BinaryPlistWriter::addString(const QString &text)
     bool ascii = true;
     for (qsizetype i = 0; i < size && ascii; ++i)
         ascii = chars[i] < 0x80;
-    if (ascii) {
-        appendLength(&m_scalars, 0x50, quint64(size));
-        for (qsizetype i = 0; i < size; ++i)
-            m_scalars.append(char(chars[i]));
-    } else {
-        appendLength(&m_scalars, 0x60, quint64(size));
-        for (qsizetype i = 0; i < size; ++i)
-            appendUInt(&m_scalars, chars[i], 2);
+    appendLength(&m_scalars, ascii ? 0x50 : 0x60, quint64(size));
+    const qsizetype at = m_scalars.size();
+    m_scalars.resize(at + (ascii ? size : 2 * size));
+    char *out = m_scalars.data() + at;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (ascii) {
+            *out++ = char(chars[i]);
+        } else {
+            *out++ = char(chars[i] >> 8);
+            *out++ = char(chars[i]);
+        }
     }
     return index;
 }

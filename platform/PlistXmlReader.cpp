@@ -76,6 +76,16 @@ QDateTime parseDate(std::string_view text)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
+// strcmp against a literal, unrolled.
+template <size_t N> bool is(const char *name, const char (&literal)[N])
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (name[i] != literal[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PlistXmlReader::PlistXmlReader(Handler *handler)
@@ -165,14 +175,47 @@ void PlistXmlReader::endValue()
     top.keyPending = false;
 }
 
+// Names are told apart by their first letter, without measuring them: this runs for every
+// element of documents that can be hundreds of megabytes.
+PlistXmlReader::Element PlistXmlReader::elementOf(const char *name)
+{
+    switch (name[0]) {
+    case 'k':
+        return is(name, "key") ? Element::Key : Element::None;
+    case 's':
+        return is(name, "string") ? Element::String : Element::None;
+    case 'i':
+        return is(name, "integer") ? Element::Integer : Element::None;
+    case 'r':
+        return is(name, "real") ? Element::Real : Element::None;
+    case 't':
+        return is(name, "true") ? Element::True : Element::None;
+    case 'f':
+        return is(name, "false") ? Element::False : Element::None;
+    case 'd':
+        if (is(name, "dict"))
+            return Element::Dict;
+        if (is(name, "date"))
+            return Element::Date;
+        return is(name, "data") ? Element::Data : Element::None;
+    case 'a':
+        return is(name, "array") ? Element::Array : Element::None;
+    case 'p':
+        return is(name, "plist") ? Element::Plist : Element::None;
+    default:
+        return Element::None;
+    }
+}
+
 void PlistXmlReader::startElement(const char *name)
 {
     if (m_element != Element::None) {
         fail(QStringLiteral("<%1> inside a value").arg(QString::fromUtf8(name)));
         return;
     }
+    const Element element = elementOf(name);
     if (m_stack.empty()) {
-        if (std::strcmp(name, "plist") != 0) {
+        if (element != Element::Plist) {
             fail(QStringLiteral("not a property list"));
             return;
         }
@@ -180,17 +223,19 @@ void PlistXmlReader::startElement(const char *name)
         return;
     }
 
-    const std::string_view element(name);
-    if (element == "key") {
+    switch (element) {
+    case Element::None:
+    case Element::Plist:
+        fail(QStringLiteral("unexpected element <%1>").arg(QString::fromUtf8(name)));
+        return;
+    case Element::Key:
         if (m_stack.back().container != Container::Dict || m_stack.back().keyPending) {
             fail(QStringLiteral("a key where a value belongs"));
             return;
         }
-        m_element = Element::Key;
-        m_text.clear();
-        return;
-    }
-    if (element == "dict" || element == "array") {
+        break;
+    case Element::Dict:
+    case Element::Array:
         if (!beginValue())
             return;
         // The plist element itself is on the stack too.
@@ -198,37 +243,20 @@ void PlistXmlReader::startElement(const char *name)
             fail(QStringLiteral("nested too deeply"));
             return;
         }
-        const bool dict = element == "dict";
-        m_stack.push_back({dict ? Container::Dict : Container::Array});
-        if (dict)
+        if (element == Element::Dict) {
+            m_stack.push_back({Container::Dict});
             m_handler->beginDict();
-        else
+        } else {
+            m_stack.push_back({Container::Array});
             m_handler->beginArray();
+        }
         return;
+    default:
+        if (!beginValue())
+            return;
+        break;
     }
-
-    Element scalar = Element::None;
-    if (element == "string")
-        scalar = Element::String;
-    else if (element == "integer")
-        scalar = Element::Integer;
-    else if (element == "real")
-        scalar = Element::Real;
-    else if (element == "true")
-        scalar = Element::True;
-    else if (element == "false")
-        scalar = Element::False;
-    else if (element == "date")
-        scalar = Element::Date;
-    else if (element == "data")
-        scalar = Element::Data;
-    if (scalar == Element::None) {
-        fail(QStringLiteral("unknown element <%1>").arg(QString::fromUtf8(name)));
-        return;
-    }
-    if (!beginValue())
-        return;
-    m_element = scalar;
+    m_element = element;
     m_text.clear();
 }
 
@@ -266,18 +294,19 @@ void PlistXmlReader::endScalar()
 {
     const Element element = m_element;
     m_element = Element::None;
-    const std::string_view text = trimmed(m_text);
-
-    switch (element) {
-    case Element::None:
-        return;
-    case Element::Key:
+    if (element == Element::Key) {
         m_handler->key(QUtf8StringView(m_text.data(), qsizetype(m_text.size())));
         m_stack.back().keyPending = true;
         return;
-    case Element::String:
+    }
+    if (element == Element::String) {
         m_handler->string(QUtf8StringView(m_text.data(), qsizetype(m_text.size())));
-        break;
+        endValue();
+        return;
+    }
+
+    const std::string_view text = trimmed(m_text);
+    switch (element) {
     case Element::Integer: {
         const bool negative = !text.empty() && text.front() == '-';
         quint64 magnitude = 0;
@@ -338,6 +367,8 @@ void PlistXmlReader::endScalar()
         m_handler->data(*decoded);
         break;
     }
+    default:
+        return;
     }
     endValue();
 }

@@ -54,7 +54,20 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    enum class Element { None, Key, String, Integer, Real, True, False, Date, Data };
+    enum class Element {
+        None,
+        Plist,
+        Dict,
+        Array,
+        Key,
+        String,
+        Integer,
+        Real,
+        True,
+        False,
+        Date,
+        Data
+    };
     enum class Container { Plist, Dict, Array };
     struct Frame
     {
@@ -67,6 +80,7 @@ private:
     void fail(const QString &message);
     bool beginValue();
     void endValue();
+    static Element elementOf(const char *name);
     void startElement(const char *name);
     void endElement();
     void endScalar();
@@ -81,7 +95,7 @@ private:
     XML_ParserStruct *m_parser;
     Handler *m_handler;
     std::vector<Frame> m_stack;
-    Element m_element = Element::None;
+    Element m_element = Element::None; // the scalar being read
     std::string m_text;
     bool m_failed = false;
     bool m_finished = false;
