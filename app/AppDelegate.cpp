@@ -18,8 +18,7 @@ const QString KindPath = QStringLiteral("arrangedObjects.kind");
 
 AppDelegate::AppDelegate(UserDefaults *defaults, QObject *parent)
     : QObject(parent), m_defaults(defaults)
-{
-}
+{}
 
 void AppDelegate::connectInterface(MainWindow *mainWindow)
 {
@@ -138,6 +137,5 @@ void AppDelegate::type(QObject *)
         bank->setFilterPredicate(std::nullopt);
         return;
     }
-    bank->setFilterPredicate(
-        Predicate(QStringLiteral("kind MATCHES[c] %@"), tags->currentText()));
+    bank->setFilterPredicate(Predicate(QStringLiteral("kind MATCHES[c] %@"), tags->currentText()));
 }

@@ -21,7 +21,6 @@ inline const QString Failed = QStringLiteral("\u00D7");
 // The tag of stations added from dropped files; the same text in every language.
 inline const QString DefaultTag = QStringLiteral("Default");
 
-RecordRef make(const QString &name, const QString &uris, const QString &kind,
-               const QString &stat);
+RecordRef make(const QString &name, const QString &uris, const QString &kind, const QString &stat);
 
 } // namespace Station

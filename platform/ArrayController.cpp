@@ -197,8 +197,11 @@ void ArrayController::setValue(const RecordRef &record, const QString &key, cons
 
 void ArrayController::setValueForAll(const QString &key, const QVariant &value)
 {
+    // Records that already hold the value are left alone: a record shares its data with the
+    // last snapshot taken for the store, and writing it would copy it for nothing.
     for (const RecordRef &record : std::as_const(m_content))
-        record->setValue(key, value);
+        if (record->value(key) != value)
+            record->setValue(key, value);
     if (m_arranged.isEmpty())
         return;
     Q_EMIT rowsChanged(0, m_arranged.size() - 1, key);
@@ -212,9 +215,8 @@ void ArrayController::addObserver(KeyValueObserver *observer, const QString &key
 
 void ArrayController::removeObserver(KeyValueObserver *observer, const QString &keyPath)
 {
-    m_observers.removeIf([&](const Observation &o) {
-        return o.observer == observer && o.keyPath == keyPath;
-    });
+    m_observers.removeIf(
+        [&](const Observation &o) { return o.observer == observer && o.keyPath == keyPath; });
 }
 
 void ArrayController::notifyArrangement()

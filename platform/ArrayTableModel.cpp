@@ -51,7 +51,9 @@ QVariant ArrayTableModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || !m_controller)
         return {};
     // Values that are not strings show as empty cells: the table shows texts only.
-    return m_controller->arrangedObjects().at(index.row())->string(m_columns.at(index.column()).key);
+    return m_controller->arrangedObjects()
+        .at(index.row())
+        ->string(m_columns.at(index.column()).key);
 }
 
 bool ArrayTableModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -30,6 +30,12 @@ public:
     static QByteArray writeXml(const QVariant &value);
     static QByteArray writeBinary(const QVariant &value);
 
+    // Whether two values are the same property list: integers compare by value whatever
+    // their C++ type, reals by their bits (though any NaN equals any NaN), dates to the
+    // millisecond, and a dict or array when every member does. Unlike QVariant's ==, a
+    // string never equals a number.
+    static bool equal(const QVariant &a, const QVariant &b);
+
     // Deeper documents are refused rather than risking the stack.
     static constexpr int MaxDepth = 512;
 };

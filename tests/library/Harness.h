@@ -5,6 +5,7 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "table/ListView.h"
+#include "tests/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -40,8 +40,8 @@ TEST_F(LaunchTest, TagMenuHoldsAllThenDistinctTagsInFileBrowserOrder)
     startWith({station("a", "Rock"), station("b", "rock"), station("c", "Station 10"),
                station("d", "Station 2"), station("e", "Jazz"), station("f", "Rock"),
                station("g", "Station 02"), station("h", "Blues")});
-    const QStringList tags{"Blues", "Jazz", "Rock", "rock", "Station 02", "Station 2",
-                           "Station 10"};
+    const QStringList tags{"Blues",      "Jazz",      "Rock",      "rock",
+                           "Station 02", "Station 2", "Station 10"};
     EXPECT_EQ(menu(), QStringList{"All"} + tags);
     EXPECT_EQ(tagBox(), tags);
     EXPECT_EQ(selectedTag(), "All"); // the first start restores position 0
@@ -66,8 +66,11 @@ TEST_F(LaunchTest, HeldTagIsRestoredByExactTitle)
         QVariant held;
         QString selected;
     };
-    const QList<Case> cases{{"Jazz", "Jazz"}, {"jazz", "All"}, {"Gone", "All"},
-                            {QVariant(), "All"}, {qint64(2), "All"}};
+    const QList<Case> cases{{"Jazz", "Jazz"},
+                            {"jazz", "All"},
+                            {"Gone", "All"},
+                            {QVariant(), "All"},
+                            {qint64(2), "All"}};
     for (const Case &c : cases) {
         startWith({station("a", "Jazz"), station("b", "Rock")}, c.held);
         EXPECT_EQ(selectedTag(), c.selected) << c.held.toString().toStdString();
@@ -89,10 +92,10 @@ TEST_F(LaunchTest, FilterTakesTheTagAsACaseInsensitiveWholePattern)
     // Only tags present in the menu can be picked; patterns come from the tags themselves.
     const QList<Case> cases{
         {"Jazz", {"jazz"}},
-        {"80s (UK)", {"uk"}},   // the parentheses form a group
+        {"80s (UK)", {"uk"}}, // the parentheses form a group
         {"rock", {"Rock", "rock"}},
         {"Rock", {"Rock", "rock"}},
-        {"80s (UK", {"open"}},  // no valid pattern: equal texts, case ignored
+        {"80s (UK", {"open"}}, // no valid pattern: equal texts, case ignored
         {"All", {"jazz", "funk", "acid", "uk", "paren", "Rock", "rock", "open"}},
     };
     for (const Case &c : cases) {
@@ -177,16 +180,15 @@ TEST_F(LaunchTest, ARenameInTheTableIsStored)
 {
     startWith({station("a", "Jazz"), station("b", "Rock")});
     ListView *table = window->table();
-    window->activateWindow();
-    table->setFocus();
     window->bank()->setSelectionIndex(1);
     QTest::keyClick(table, Qt::Key_Return);
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    auto *editor = table->findChild<QLineEdit *>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "b");
     editor->selectAll();
     QTest::keyClicks(editor, "Radio B");
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the edit is committed from the event loop
     EXPECT_EQ(window->bank()->content().at(1)->string(Station::Name), "Radio B");
     EXPECT_EQ(storedCast().at(1).toMap().value(Station::Name), "Radio B");
 }
@@ -229,8 +231,8 @@ TEST_F(LaunchTest, StoreWrittenAsXmlIsReadToo)
 
 TEST_F(LaunchTest, RecordsThatAreNoDictionariesAreKeptAsEmptyRows)
 {
-    writeStore({{"cast", QVariantList{QVariant("stray text"), station("a", "Jazz"),
-                                      QVariant(qint64(42))}}},
+    writeStore({{"cast",
+                 QVariantList{QVariant("stray text"), station("a", "Jazz"), QVariant(qint64(42))}}},
                Format::Binary);
     start();
     EXPECT_EQ(window->table()->model()->rowCount(), 3);

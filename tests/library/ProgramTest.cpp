@@ -13,9 +13,9 @@ namespace {
 TEST(Program, StartsOnStoredStationsAndStoresTheTagWhenTerminated)
 {
     Harness h;
-    h.writeStore({{"cast", QVariantList{station("a", "Jazz"), station("b", "Rock")}},
-                  {"held", "Rock"}},
-                 PropertyList::Format::Xml);
+    h.writeStore(
+        {{"cast", QVariantList{station("a", "Jazz"), station("b", "Rock")}}, {"held", "Rock"}},
+        PropertyList::Format::Xml);
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

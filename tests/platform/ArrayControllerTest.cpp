@@ -6,8 +6,8 @@ namespace {
 
 RecordRef record(const QString &name, const QString &kind)
 {
-    return std::make_shared<Record>(QVariantMap{{QStringLiteral("name"), name},
-                                                {QStringLiteral("kind"), kind}});
+    return std::make_shared<Record>(
+        QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("kind"), kind}});
 }
 
 QStringList names(const QList<RecordRef> &records)
@@ -149,8 +149,8 @@ TEST_F(ArrayControllerTest, ValueChangesReportOnlyObservedKeysOfArrangedRecords)
 TEST(ArrayControllerRecords, NonDictionaryRecordsStayAndMatchNoFilter)
 {
     ArrayController list;
-    list.setContent({std::make_shared<Record>(QVariant(QStringLiteral("stray"))),
-                     record("a", "Jazz")});
+    list.setContent(
+        {std::make_shared<Record>(QVariant(QStringLiteral("stray"))), record("a", "Jazz")});
     list.setValueForAll(QStringLiteral("stat"), QString());
     EXPECT_EQ(list.content().at(0)->toVariant(), QVariant(QStringLiteral("stray")));
     list.setFilterPredicate(kindMatches(".*"));

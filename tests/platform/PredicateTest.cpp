@@ -99,11 +99,12 @@ TEST(Predicate, FormatsOutsideTheGrammarAreInvalid)
     EXPECT_FALSE(Predicate().evaluate(QVariantMap{{u"kind"_s, u"Jazz"_s}}));
 }
 
-TEST(Predicate, ExtraSpacesAreAllowed)
+TEST(Predicate, KeysMayHoldDigitsAndUnderscoresAndSpacesMayRepeat)
 {
-    const Predicate predicate(u"  head  CONTAINS[c]\t%@   OR body CONTAINS[c] %@ "_s, u"x"_s);
+    const Predicate predicate(u"  _head  CONTAINS[c]\t%@   OR body_2 CONTAINS[c] %@ "_s, u"x"_s);
     ASSERT_TRUE(predicate.isValid());
-    EXPECT_TRUE(predicate.evaluate(u"body"_s, u"X"_s));
+    EXPECT_TRUE(predicate.evaluate(u"_head"_s, u"X"_s));
+    EXPECT_TRUE(predicate.evaluate(u"body_2"_s, u"X"_s));
 }
 
 // Answers remembered per value give what a fresh predicate, which has seen nothing, gives;

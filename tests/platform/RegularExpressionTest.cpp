@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{u"[", u"", false}, MatchCase{u"*", u"*", true},
                     MatchCase{u"*", u"anything", false},
                     // Compared by full case folding, not code unit by code unit.
-                    MatchCase{u"Straße (", u"STRASSE (", true}));
+                    MatchCase{u"Straße (", u"STRASSE (", true},
+                    MatchCase{u"İstanbul (", u"i\u0307stanbul (", true},
+                    MatchCase{u"İstanbul (", u"istanbul (", false}));
 
 TEST(RegularExpression, ReportsWhetherThePatternIsValid)
 {

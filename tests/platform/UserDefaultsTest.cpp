@@ -1,6 +1,6 @@
+#include "platform/UserDefaults.h"
 #include "platform/PropertyList.h"
 #include "platform/TerminationSignals.h"
-#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +60,7 @@ TEST_F(UserDefaultsTest, ChangesReachTheFileAsBinaryAndAreReadBack)
         defaults.setValue("cast", list);
         defaults.setValue("held", "Jazz");
         EXPECT_EQ(defaults.string("held"), "Jazz"); // served from memory at once
-    } // leaving flushes
+    }                                               // leaving flushes
     EXPECT_TRUE(fileBytes(path()).startsWith("bplist00"));
     UserDefaults again(path());
     EXPECT_EQ(again.value("cast"), QVariant(list));

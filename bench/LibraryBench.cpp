@@ -1,0 +1,181 @@
+// Main-thread costs of the station list with a hundred thousand stored stations, on a
+// launched program: a reported change, and rebuilding the tag menu and filter. The store
+// writes these start run on the writer thread and are waited for outside the timed part.
+
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "bench/SampleStations.h"
+#include "library/Station.h"
+#include "platform/Localization.h"
+#include "platform/PropertyList.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int StationCount = 100000;
+
+// Launching over a hundred thousand stations takes a while, so every benchmark shares one
+// program; each leaves the tag menu on "All" as it found it.
+struct Launched
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Program> program;
+};
+Launched *launched = nullptr;
+
+bool launch()
+{
+    launched = new Launched;
+    const QString path = launched->dir.filePath(QStringLiteral("defaults.plist"));
+    QFile file(path);
+    const QByteArray bytes = PropertyList::writeBinary(
+        SampleStations::store(SampleStations::make(StationCount), Localization::string("All")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    launched->program = std::make_unique<Program>(path);
+    launched->program->launch();
+    launched->program->defaults.flush();
+    QCoreApplication::processEvents();
+    return launched->program->window.bank()->arrangedObjects().size() == StationCount;
+}
+
+// Lets the writer thread finish and the table repaint, neither of which is timed.
+void settle(Program &program)
+{
+    program.defaults.flush();
+    QCoreApplication::processEvents();
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void selectTag(Program &program, const QString &tag)
+{
+    QComboBox *tags = program.window.tags();
+    tags->setCurrentIndex(std::max(0, tags->findText(tag)));
+    program.delegate.type();
+    settle(program);
+}
+
+// A station's tag changed through the list: the table is told, and the delegate stores the
+// list, which on the main thread means taking a snapshot and handing it over.
+void ReportedChange(benchmark::State &state)
+{
+    Program &program = *launched->program;
+    ArrayController *bank = program.window.bank();
+    const QString rock = QStringLiteral("Rock");
+    const QString jazz = QStringLiteral("Jazz");
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const QList<RecordRef> &arranged = bank->arrangedObjects();
+        next = (next + 7919) % arranged.size();
+        const RecordRef record = arranged.at(next);
+        const QString &kind = record->string(Station::Kind) == rock ? jazz : rock;
+
+        const auto start = std::chrono::steady_clock::now();
+        bank->setValue(record, Station::Kind, kind);
+        state.SetIterationTime(secondsSince(start));
+
+        settle(program);
+    }
+}
+
+// What the tag menu costs after the tags changed: rebuilding it from every station, then
+// filtering the list by the selected entry.
+void XtagType(benchmark::State &state, const char *tag)
+{
+    Program &program = *launched->program;
+    const QString selected = tag ? QString::fromUtf8(tag) : Localization::string("All");
+    selectTag(program, selected);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        program.delegate.xtag();
+        program.delegate.type();
+        state.SetIterationTime(secondsSince(start));
+
+        settle(program);
+    }
+    state.counters["arranged"] =
+        static_cast<double>(program.window.bank()->arrangedObjects().size());
+    selectTag(program, Localization::string("All"));
+}
+
+// For information: what the writer thread and the start do with the whole store.
+void WriteBinary(benchmark::State &state)
+{
+    const QVariantMap root =
+        SampleStations::store(SampleStations::make(StationCount), QStringLiteral("All"));
+    qint64 size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = PropertyList::writeBinary(root);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
+void ReadBinary(benchmark::State &state)
+{
+    const QByteArray bytes = PropertyList::writeBinary(
+        SampleStations::store(SampleStations::make(StationCount), QStringLiteral("All")));
+    for (auto _ : state) {
+        const QVariant root = PropertyList::read(bytes);
+        benchmark::DoNotOptimize(root.constData());
+    }
+}
+
+} // namespace
+
+// One change per sample, so the median is that of single changes.
+BENCHMARK(ReportedChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(41)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(XtagType, all, nullptr)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(XtagType, rock, "Rock")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WriteBinary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ReadBinary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    // The window is real but never needs a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    Localization::install(&app);
+    if (!launch()) {
+        std::fprintf(stderr, "could not launch on %d stations\n", StationCount);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    delete launched;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Starts Velmora on the given store exactly as the program does, and quits once the station
+// table has first painted. Timed as a whole process against bench_startup_baseline.
+
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "bench/FirstPaintQuit.h"
+#include "platform/Localization.h"
+#include "platform/TerminationSignals.h"
+#include "table/ListView.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s STORE_PATH\n", argv[0]);
+        return 2;
+    }
+    const QString storePath = QString::fromLocal8Bit(argv[1]);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    Localization::install(&app);
+    TerminationSignals terminationSignals;
+
+    Program program(storePath);
+    new FirstPaintQuit(program.window.table()->viewport());
+    program.launch();
+    return QApplication::exec();
+}

@@ -1,0 +1,256 @@
+#include "platform/BinaryPlistReader.h"
+
+#include "platform/PropertyList.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr quint64 HeaderSize = 8;
+constexpr quint64 TrailerSize = 32;
+
+// Dates count seconds from 2001-01-01T00:00:00Z; we take those between the years 1 and 9999,
+// which are the ones the XML form can carry too.
+constexpr qint64 ReferenceDate = 978307200000; // ms since 1970
+constexpr qint64 FirstDate = -62135596800000;  // 0001-01-01T00:00:00Z
+constexpr qint64 LastDate = 253402300799999;   // 9999-12-31T23:59:59.999Z
+
+double toDouble(quint64 bits)
+{
+    return std::bit_cast<double>(bits);
+}
+
+} // namespace
+
+QVariant BinaryPlistReader::read(const QByteArray &bytes)
+{
+    BinaryPlistReader reader(bytes);
+    if (!reader.readTrailer())
+        return {};
+    return reader.object(reader.m_top, 0);
+}
+
+BinaryPlistReader::BinaryPlistReader(const QByteArray &bytes)
+    : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(quint64(bytes.size()))
+{}
+
+bool BinaryPlistReader::readTrailer()
+{
+    if (m_size < HeaderSize + 1 + 1 + TrailerSize || std::memcmp(m_data, "bplist00", 8) != 0)
+        return false;
+    const quint64 trailer = m_size - TrailerSize;
+    m_offsetSize = m_data[trailer + 6];
+    m_refSize = m_data[trailer + 7];
+    m_count = readUInt(trailer + 8, 8);
+    m_top = readUInt(trailer + 16, 8);
+    m_tableOffset = readUInt(trailer + 24, 8);
+    if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+        return false;
+    // The objects lie between the header and the offset table, the table before the trailer,
+    // so the count of objects is bounded by the size of the file.
+    if (m_tableOffset < HeaderSize + 1 || m_tableOffset >= trailer)
+        return false;
+    if (m_count == 0 || m_count > (trailer - m_tableOffset) / quint64(m_offsetSize) ||
+        m_top >= m_count)
+        return false;
+    m_objects.resize(m_count);
+    m_states.resize(m_count, State::Unread);
+    return true;
+}
+
+quint64 BinaryPlistReader::readUInt(quint64 at, int size) const
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | m_data[at + quint64(i)];
+    return value;
+}
+
+QVariant BinaryPlistReader::object(quint64 index, int depth)
+{
+    if (index >= m_count)
+        return {};
+    switch (m_states[index]) {
+    case State::Read:
+        return m_objects[index];
+    case State::Reading:
+        return {}; // a cycle
+    case State::Unread:
+        break;
+    }
+    const quint64 offset = readUInt(m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
+    if (offset < HeaderSize || offset >= m_tableOffset)
+        return {};
+    m_states[index] = State::Reading;
+    QVariant value = decode(offset, depth);
+    if (!value.isValid())
+        return {};
+    m_objects[index] = value;
+    m_states[index] = State::Read;
+    return value;
+}
+
+QVariant BinaryPlistReader::decode(quint64 offset, int depth)
+{
+    const quint8 marker = m_data[offset];
+    const int info = marker & 0x0F;
+    quint64 at = offset + 1;
+    const quint64 available = m_tableOffset - at;
+
+    switch (marker >> 4) {
+    case 0x0:
+        if (marker == 0x08 || marker == 0x09)
+            return marker == 0x09;
+        return {};
+    case 0x1:
+        if (info > 4 || (quint64(1) << info) > available)
+            return {};
+        return readInteger(at, 1 << info);
+    case 0x2:
+        if (info == 2 && available >= 4)
+            return double(std::bit_cast<float>(quint32(readUInt(at, 4))));
+        if (info == 3 && available >= 8)
+            return toDouble(readUInt(at, 8));
+        return {};
+    case 0x3:
+        if (info != 3 || available < 8)
+            return {};
+        return readDate(at);
+    case 0x8: {
+        if (info >= 8 || quint64(info) + 1 > available)
+            return {};
+        return QVariant::fromValue(PlistUid{readUInt(at, info + 1)});
+    }
+    default:
+        break;
+    }
+
+    quint64 length = 0;
+    if (!readLength(&at, marker, &length))
+        return {};
+    const quint64 left = m_tableOffset - at;
+    const char *bytes = reinterpret_cast<const char *>(m_data + at);
+
+    switch (marker >> 4) {
+    case 0x4:
+        if (length > left)
+            return {};
+        return QByteArray(bytes, qsizetype(length));
+    case 0x5:
+        // Meant to be ASCII; other bytes are taken as Latin-1 rather than refused.
+        if (length > left)
+            return {};
+        return QString::fromLatin1(bytes, qsizetype(length));
+    case 0x6:
+        if (length > left / 2)
+            return {};
+        return readUtf16(at, length);
+    case 0x7:
+        // UTF-8, as newer writers emit; the length counts bytes.
+        if (length > left)
+            return {};
+        return QString::fromUtf8(bytes, qsizetype(length));
+    case 0xA:
+    case 0xC: { // a set reads as an array
+        if (depth >= PropertyList::MaxDepth || length > left / quint64(m_refSize))
+            return {};
+        QVariantList list;
+        list.reserve(qsizetype(length));
+        for (quint64 i = 0; i < length; ++i) {
+            QVariant item = object(readUInt(at + i * quint64(m_refSize), m_refSize), depth + 1);
+            if (!item.isValid())
+                return {};
+            list.append(std::move(item));
+        }
+        return list;
+    }
+    case 0xD: {
+        if (depth >= PropertyList::MaxDepth || length > left / quint64(m_refSize) / 2)
+            return {};
+        QVariantMap map;
+        const quint64 values = at + length * quint64(m_refSize);
+        for (quint64 i = 0; i < length; ++i) {
+            const QVariant key =
+                object(readUInt(at + i * quint64(m_refSize), m_refSize), depth + 1);
+            if (key.typeId() != QMetaType::QString)
+                return {};
+            QVariant value =
+                object(readUInt(values + i * quint64(m_refSize), m_refSize), depth + 1);
+            if (!value.isValid())
+                return {};
+            map.insert(key.toString(), std::move(value));
+        }
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+// The low nibble of the marker, or when it is 0xF, an integer object that follows.
+bool BinaryPlistReader::readLength(quint64 *at, quint8 marker, quint64 *length) const
+{
+    if ((marker & 0x0F) != 0x0F) {
+        *length = marker & 0x0F;
+        return true;
+    }
+    if (*at >= m_tableOffset)
+        return false;
+    const quint8 intMarker = m_data[*at];
+    const int size = 1 << (intMarker & 0x0F);
+    if ((intMarker & 0xF0) != 0x10 || size > 8 || quint64(size) > m_tableOffset - *at - 1)
+        return false;
+    *length = readUInt(*at + 1, size);
+    *at += 1 + quint64(size);
+    return true;
+}
+
+// 1, 2 and 4 bytes are unsigned, 8 bytes signed; 16 bytes are taken when they fit 64 bits.
+QVariant BinaryPlistReader::readInteger(quint64 at, int size) const
+{
+    if (size < 8)
+        return qint64(readUInt(at, size));
+    if (size == 8)
+        return qint64(readUInt(at, 8));
+    const quint64 high = readUInt(at, 8);
+    const quint64 low = readUInt(at + 8, 8);
+    if (high == 0)
+        return low > quint64(INT64_MAX) ? QVariant(low) : QVariant(qint64(low));
+    if (high == ~quint64(0) && low > quint64(INT64_MAX))
+        return qint64(low);
+    return {};
+}
+
+QVariant BinaryPlistReader::readDate(quint64 at) const
+{
+    const double seconds = toDouble(readUInt(at, 8));
+    // Checked before scaling, so the conversion below cannot overflow.
+    if (!std::isfinite(seconds) || std::abs(seconds) > 1e12)
+        return {};
+    const qint64 msecs = ReferenceDate + std::llround(seconds * 1000);
+    if (msecs < FirstDate || msecs > LastDate)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+// UTF-16BE; a lone surrogate becomes U+FFFD rather than failing the whole file.
+QVariant BinaryPlistReader::readUtf16(quint64 at, quint64 length) const
+{
+    QString text(qsizetype(length), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const uchar *in = m_data + at;
+    for (quint64 i = 0; i < length; ++i)
+        out[i] = char16_t(in[2 * i] << 8 | in[2 * i + 1]);
+    for (quint64 i = 0; i < length; ++i) {
+        if (QChar::isHighSurrogate(out[i]) && i + 1 < length && QChar::isLowSurrogate(out[i + 1]))
+            ++i;
+        else if (QChar::isSurrogate(out[i]))
+            out[i] = 0xFFFD;
+    }
+    return text;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QUtf8StringView>
+
+#include <string>
+#include <vector>
+
+struct XML_ParserStruct;
+
+// Reads Apple's XML property lists as a stream of events, without building a tree, so that
+// a large document (an iTunes library) can be read in chunks while only the parts that
+// matter are kept. The grammar is strict: anything that is not a well-formed plist stops
+// the reader, and no event follows.
+//
+// Text is handed over as views into a buffer that is reused: copy what you keep.
+class PlistXmlReader
+{
+public:
+    class Handler
+    {
+    public:
+        virtual ~Handler() = default;
+        virtual void beginDict() {}
+        virtual void beginArray() {}
+        // Closes the innermost dict or array.
+        virtual void end() {}
+        // Inside a dict, every key is followed by exactly one value.
+        virtual void key(QUtf8StringView) {}
+        virtual void string(QUtf8StringView) {}
+        virtual void integer(qint64) {}
+        // Only for integers above the range of qint64.
+        virtual void unsignedInteger(quint64) {}
+        virtual void real(double) {}
+        virtual void boolean(bool) {}
+        virtual void date(const QDateTime &) {}
+        virtual void data(const QByteArray &) {}
+    };
+
+    explicit PlistXmlReader(Handler *handler);
+    ~PlistXmlReader();
+    PlistXmlReader(const PlistXmlReader &) = delete;
+    PlistXmlReader &operator=(const PlistXmlReader &) = delete;
+
+    // Returns false as soon as the document is known to be malformed.
+    bool feed(QByteArrayView chunk);
+    // Returns true when the document fed so far is one complete property list.
+    bool finish();
+
+    bool hasError() const { return m_failed; }
+    QString errorString() const { return m_error; }
+
+private:
+    enum class Element { None, Key, String, Integer, Real, True, False, Date, Data };
+    enum class Container { Plist, Dict, Array };
+    struct Frame
+    {
+        Container container;
+        bool hasValue = false;   // plist: its one value was read
+        bool keyPending = false; // dict: a key was read and waits for its value
+    };
+
+    bool parse(const char *bytes, int length, bool final);
+    void fail(const QString &message);
+    bool beginValue();
+    void endValue();
+    void startElement(const char *name);
+    void endElement();
+    void endScalar();
+
+    static void onStartElement(void *self, const char *name, const char **attributes);
+    static void onEndElement(void *self, const char *name);
+    static void onCharacters(void *self, const char *text, int length);
+    static void onEntityDeclaration(void *self, const char *, int, const char *, int, const char *,
+                                    const char *, const char *, const char *);
+    static void onSkippedEntity(void *self, const char *, int);
+
+    XML_ParserStruct *m_parser;
+    Handler *m_handler;
+    std::vector<Frame> m_stack;
+    Element m_element = Element::None;
+    std::string m_text;
+    bool m_failed = false;
+    bool m_finished = false;
+    QString m_error;
+};

@@ -1,0 +1,208 @@
+#include "platform/PropertyList.h"
+
+#include "platform/BinaryPlistReader.h"
+#include "platform/BinaryPlistWriter.h"
+#include "platform/PlistXmlReader.h"
+#include "platform/PlistXmlWriter.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <bit>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Builds the tree from the reader's events. Keys repeat in every record of a list, so the
+// last few thousand distinct ones are kept converted and shared.
+class TreeBuilder : public PlistXmlReader::Handler
+{
+public:
+    QVariant result() const { return m_result; }
+
+    void beginDict() override { m_stack.push_back(Frame{true, {}, {}, {}}); }
+    void beginArray() override { m_stack.push_back(Frame{false, {}, {}, {}}); }
+    void end() override
+    {
+        Frame frame = std::move(m_stack.back());
+        m_stack.pop_back();
+        add(frame.dict ? QVariant(frame.map) : QVariant(frame.list));
+    }
+    void key(QUtf8StringView key) override
+    {
+        const QByteArray bytes = QByteArray::fromRawData(key.data(), key.size());
+        auto found = m_keys.constFind(bytes);
+        if (found == m_keys.cend()) {
+            if (m_keys.size() >= 4096)
+                m_keys.clear();
+            found = m_keys.insert(QByteArray(key.data(), key.size()), key.toString());
+        }
+        m_stack.back().key = found.value();
+    }
+    void string(QUtf8StringView text) override { add(text.toString()); }
+    void integer(qint64 value) override { add(value); }
+    void unsignedInteger(quint64 value) override { add(value); }
+    void real(double value) override { add(value); }
+    void boolean(bool value) override { add(value); }
+    void date(const QDateTime &value) override { add(value); }
+    void data(const QByteArray &value) override { add(value); }
+
+private:
+    struct Frame
+    {
+        bool dict;
+        QString key;
+        QVariantList list;
+        QVariantMap map;
+    };
+
+    void add(QVariant &&value)
+    {
+        if (m_stack.empty()) {
+            m_result = std::move(value);
+            return;
+        }
+        Frame &top = m_stack.back();
+        if (top.dict)
+            top.map.insert(top.key, std::move(value)); // a later duplicate key wins
+        else
+            top.list.append(std::move(value));
+    }
+
+    std::vector<Frame> m_stack;
+    QHash<QByteArray, QString> m_keys;
+    QVariant m_result;
+};
+
+enum class Kind { Integer, Real, Bool, String, Date, Data, Array, Dict, Uid, Other };
+
+Kind kindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return Kind::Bool;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return Kind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Real;
+    case QMetaType::QString:
+        return Kind::String;
+    case QMetaType::QDateTime:
+        return Kind::Date;
+    case QMetaType::QByteArray:
+        return Kind::Data;
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return Kind::Array;
+    case QMetaType::QVariantMap:
+        return Kind::Dict;
+    default:
+        return value.typeId() == qMetaTypeId<PlistUid>() ? Kind::Uid : Kind::Other;
+    }
+}
+
+bool isUnsigned(const QVariant &value)
+{
+    return value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong;
+}
+
+bool sameInteger(const QVariant &a, const QVariant &b)
+{
+    const bool aHigh = isUnsigned(a) && a.toULongLong() > quint64(INT64_MAX);
+    const bool bHigh = isUnsigned(b) && b.toULongLong() > quint64(INT64_MAX);
+    if (aHigh || bHigh)
+        return aHigh && bHigh && a.toULongLong() == b.toULongLong();
+    return a.toLongLong() == b.toLongLong();
+}
+
+} // namespace
+
+QVariant PropertyList::read(const QByteArray &bytes, Format *format)
+{
+    const bool binary = bytes.startsWith("bplist00");
+    if (format)
+        *format = binary ? Format::Binary : Format::Xml;
+    return binary ? readBinary(bytes) : readXml(bytes);
+}
+
+QVariant PropertyList::readXml(const QByteArray &bytes)
+{
+    TreeBuilder builder;
+    PlistXmlReader reader(&builder);
+    if (!reader.feed(bytes) || !reader.finish())
+        return {};
+    return builder.result();
+}
+
+QVariant PropertyList::readBinary(const QByteArray &bytes)
+{
+    return BinaryPlistReader::read(bytes);
+}
+
+QByteArray PropertyList::writeXml(const QVariant &value)
+{
+    return PlistXmlWriter::write(value);
+}
+
+QByteArray PropertyList::writeBinary(const QVariant &value)
+{
+    return BinaryPlistWriter::write(value);
+}
+
+bool PropertyList::equal(const QVariant &a, const QVariant &b)
+{
+    const Kind kind = kindOf(a);
+    if (kind != kindOf(b))
+        return false;
+    switch (kind) {
+    case Kind::Integer:
+        return sameInteger(a, b);
+    case Kind::Real: {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::isnan(x) ? std::isnan(y)
+                             : std::bit_cast<quint64>(x) == std::bit_cast<quint64>(y);
+    }
+    case Kind::Bool:
+        return a.toBool() == b.toBool();
+    case Kind::String:
+        return a.toString() == b.toString();
+    case Kind::Date:
+        return a.toDateTime() == b.toDateTime();
+    case Kind::Data:
+        return a.toByteArray() == b.toByteArray();
+    case Kind::Uid:
+        return a.value<PlistUid>() == b.value<PlistUid>();
+    case Kind::Array: {
+        const QVariantList x = a.toList();
+        const QVariantList y = b.toList();
+        return x.size() == y.size() && std::equal(x.cbegin(), x.cend(), y.cbegin(), equal);
+    }
+    case Kind::Dict: {
+        const QVariantMap x = a.toMap();
+        const QVariantMap y = b.toMap();
+        if (x.size() != y.size())
+            return false;
+        for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
+            if (i.key() != j.key() || !equal(i.value(), j.value()))
+                return false;
+        }
+        return true;
+    }
+    case Kind::Other:
+        break;
+    }
+    return a == b;
+}
