@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QThreadPool>
 
 MendView::MendView(UpdateCheck check, QWidget *parent) : QWidget(parent), m_check(std::move(check))
