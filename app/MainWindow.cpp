@@ -40,6 +40,16 @@ QAction *MainWindow::quitAction() const
     return m_ui->quitAction;
 }
 
+QAction *MainWindow::helpAction() const
+{
+    return m_ui->helpAction;
+}
+
+QAction *MainWindow::checkForUpdatesAction() const
+{
+    return m_ui->checkForUpdatesAction;
+}
+
 QLineEdit *MainWindow::name() const
 {
     return m_infoUi->name;

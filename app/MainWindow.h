@@ -32,6 +32,8 @@ public:
     QComboBox *tags() const;
     BusyIndicator *spin() const;
     QAction *quitAction() const;
+    QAction *helpAction() const;
+    QAction *checkForUpdatesAction() const;
 
     QDialog *info() const { return m_info; }
     QLineEdit *name() const;

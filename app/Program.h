@@ -2,10 +2,13 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
+#include "help/HelpPanel.h"
 #include "platform/UserDefaults.h"
+#include "update/MendView.h"
 
 // The objects of a running Velmora, made in the order the program needs them: the settings,
-// the interface, the main controller wired to the interface, and the stored stations.
+// the interface with the help panel and the update check, the main controller wired to the
+// interface, and the stored stations.
 // launch() shows the window and runs the launch steps; destroying it after the quit steps
 // leaves every setting on disk.
 class Program
@@ -18,5 +21,7 @@ public:
 
     UserDefaults defaults;
     MainWindow window;
+    HelpPanel *help; // owned by the window
+    MendView *mend;  // owned by the window
     AppDelegate delegate;
 };

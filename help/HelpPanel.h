@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <memory>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class HelpTopicModel;
+
+namespace Ui {
+class HelpPanel;
+}
+
+// The help panel: the table of topic heads, the selected topic's text, and a search field
+// that narrows the table to the topics containing the search text.
+class HelpPanel : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit HelpPanel(QWidget *parent = nullptr);
+    ~HelpPanel() override;
+
+    // The process-wide help topic list: records with "head" and "body", row N of the table
+    // being entry N. Empty until the first panel is woken.
+    static const QList<QVariantMap> &topics();
+
+    void HVDesc();
+    void HVFind(QObject *sender);
+    void HVRead();
+
+    // Help ▸ Velmora Help: shows the panel and brings it to the front.
+    void showPanel();
+
+    QLineEdit *search() const;
+
+    QPointer<QTableView> HVGrid;
+    QPlainTextEdit *HVText = nullptr;
+
+private:
+    void awakeFromNib();
+    int selectedRow() const;
+    void reloadData();
+
+    std::unique_ptr<Ui::HelpPanel> m_ui;
+    HelpTopicModel *m_model = nullptr;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "update/UpdateCheck.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
+class UserDefaults;
+
+// Holds the update check and opens the product page. A view without drawing of its own; it
+// builds the update panel from its interface file and shows it when the product site
+// announces a newer version.
+class MendView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MendView(UpdateCheck check = UpdateCheck(), QWidget *parent = nullptr);
+    ~MendView() override;
+
+    // The store holding "NU", and the menu item that switches the check at start on and off.
+    void setOutlets(UserDefaults *defaults, QAction *checkAtStart);
+    // Reads "NU"; when it is set, starts the check on the global thread pool and returns.
+    void awakeFromNib();
+
+    void revs(QObject *sender = nullptr);
+
+    QPointer<QDialog> unew;
+    QPointer<QLabel> uicn;
+
+private:
+    void present();
+
+    UpdateCheck m_check;
+    UserDefaults *m_defaults = nullptr;
+    QPointer<QAction> m_checkAtStart;
+    // Tells a check still waiting for the network that nobody wants its answer any more, so
+    // that quitting does not wait for the time-out.
+    std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);
+};
