@@ -36,6 +36,9 @@ void StoreWriter::flush()
 
 void StoreWriter::run()
 {
+    // The snapshot last written stays here until the next one comes: the values it replaced
+    // are then freed on this thread, not on the thread that made the change.
+    QVariantMap written;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_pending || m_stopping; });
@@ -45,8 +48,9 @@ void StoreWriter::run()
         m_pending.reset();
         m_writing = true;
         lock.unlock();
+        written = {};
         write(snapshot);
-        snapshot = {}; // let go of the shared data before telling anyone we are done
+        written = std::move(snapshot);
         lock.lock();
         m_writing = false;
         m_changed.notify_all();

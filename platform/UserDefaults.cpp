@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString UserDefaults::standardPath()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -48,8 +50,38 @@ QString UserDefaults::string(const QString &key) const
     return v.metaType() == QMetaType::fromType<QString>() ? v.toString() : QString();
 }
 
+namespace {
+
+// A list handed in after a change usually holds the very elements that are stored, sharing
+// their data: those are told equal by identity, so only what changed is compared.
+bool sameElement(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() == QMetaType::fromType<QVariantMap>() &&
+        b.metaType() == QMetaType::fromType<QVariantMap>() &&
+        static_cast<const QVariantMap *>(a.constData())
+            ->isSharedWith(*static_cast<const QVariantMap *>(b.constData())))
+        return true;
+    return PropertyList::equal(a, b);
+}
+
+bool unchanged(const QVariant &stored, const QVariant &value)
+{
+    const QMetaType list = QMetaType::fromType<QVariantList>();
+    if (stored.metaType() != list || value.metaType() != list)
+        return PropertyList::equal(stored, value);
+    const auto &a = *static_cast<const QVariantList *>(stored.constData());
+    const auto &b = *static_cast<const QVariantList *>(value.constData());
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameElement);
+}
+
+} // namespace
+
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
+    // Writing what the file already holds would cost a whole write for nothing.
+    const auto it = m_values.constFind(key);
+    if (it != m_values.constEnd() && unchanged(*it, value))
+        return;
     m_values.insert(key, value);
     m_writer->submit(m_values);
 }
@@ -68,12 +100,15 @@ void UserDefaults::keepFileAside(const QString &reason)
     QString aside = QStringLiteral("%1.unreadable-%2").arg(m_path, stamp);
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = QStringLiteral("%1.unreadable-%2-%3").arg(m_path, stamp).arg(n);
-    if (QFile::rename(m_path, aside))
+    if (QFile::rename(m_path, aside)) {
         Log::write(QStringLiteral("The settings file %1 could not be used (%2); it was kept as %3")
                        .arg(m_path, reason, aside));
-    else
+        // A fresh file with what could be read, so that it is on disk even if nothing changes.
+        m_writer->submit(m_values);
+    } else {
         Log::write(QStringLiteral("The settings file %1 could not be used (%2) nor moved aside")
                        .arg(m_path, reason));
+    }
 }
 
 void UserDefaults::flush()

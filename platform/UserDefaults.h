@@ -25,6 +25,7 @@ public:
 
     QVariant value(const QString &key) const { return m_values.value(key); }
     QString string(const QString &key) const;
+    // A value equal to the one held already changes nothing and writes nothing.
     void setValue(const QString &key, const QVariant &value);
     void removeValue(const QString &key);
 

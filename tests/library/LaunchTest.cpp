@@ -223,6 +223,7 @@ TEST_F(LaunchTest, StoreWrittenAsXmlIsReadToo)
 {
     startWith({station("a", "Jazz"), station("b", "Rock")}, "Jazz", Format::Xml);
     EXPECT_EQ(shownNames(), QStringList{"a"});
+    window->bank()->addObject(Station::make("c", "http://c", "Default", ""));
     quit();
     QFile f(storePath());
     f.open(QIODevice::ReadOnly);

@@ -14,7 +14,8 @@ TEST(Program, StartsOnStoredStationsAndStoresTheTagWhenTerminated)
 {
     Harness h;
     h.writeStore(
-        {{"cast", QVariantList{station("a", "Jazz"), station("b", "Rock")}}, {"held", "Rock"}},
+        {{"cast", QVariantList{station("a", "Jazz", Station::Playing), station("b", "Rock")}},
+         {"held", "Gone"}},
         PropertyList::Format::Xml);
 
     QProcess program;
@@ -25,8 +26,8 @@ TEST(Program, StartsOnStoredStationsAndStoresTheTagWhenTerminated)
     program.start(VELMORA_EXECUTABLE, {});
     ASSERT_TRUE(program.waitForStarted());
 
-    // The launch filters the table, which stores the list in the store's own binary form:
-    // then the program is up.
+    // The launch resets the stored marker and filters the table, which stores the list in the
+    // store's own binary form: then the program is up.
     auto rewritten = [&h] {
         QFile f(h.storePath());
         return f.open(QIODevice::ReadOnly) && f.read(8) == "bplist00";
@@ -44,8 +45,11 @@ TEST(Program, StartsOnStoredStationsAndStoresTheTagWhenTerminated)
     EXPECT_EQ(program.exitCode(), 0);
 
     const QVariantMap stored = h.stored();
-    EXPECT_EQ(stored.value("held"), "Rock");
-    EXPECT_EQ(stored.value("cast").toList().size(), 2);
+    // No station bears "Gone": the launch kept "All", and the quit stores that.
+    EXPECT_EQ(stored.value("held"), "All");
+    const QVariantList cast = stored.value("cast").toList();
+    ASSERT_EQ(cast.size(), 2);
+    EXPECT_EQ(cast.at(0).toMap().value(Station::Stat), "");
 }
 
 } // namespace

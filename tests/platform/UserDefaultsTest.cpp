@@ -77,6 +77,37 @@ TEST_F(UserDefaultsTest, ABurstOfChangesEndsWithTheNewest)
     EXPECT_EQ(PropertyList::read(fileBytes(path())).toMap().value("count"), QVariant(qint64(499)));
 }
 
+TEST_F(UserDefaultsTest, AValueEqualToTheStoredOneWritesNothing)
+{
+    QVariantList list{QVariantMap{{"name", "a"}}, QVariantMap{{"name", "b"}}};
+    UserDefaults defaults(path());
+    defaults.setValue("cast", list);
+    defaults.setValue("held", "Jazz");
+    defaults.flush();
+    ASSERT_TRUE(QFile::remove(path()));
+
+    // Equal values, whether sharing their data or built anew, are no change.
+    defaults.setValue("cast", QVariantList(list));
+    defaults.setValue("cast", QVariantList{QVariantMap{{"name", "a"}}, QVariantMap{{"name", "b"}}});
+    defaults.setValue("held", QString("Jazz"));
+    defaults.flush();
+    EXPECT_FALSE(QFile::exists(path()));
+
+    // A changed element, a number where a text was, a new key: each is written.
+    list[1] = QVariantMap{{"name", "c"}};
+    defaults.setValue("cast", list);
+    defaults.flush();
+    EXPECT_EQ(PropertyList::read(fileBytes(path())).toMap().value("cast"), QVariant(list));
+    ASSERT_TRUE(QFile::remove(path()));
+    defaults.setValue("held", qint64(0));
+    defaults.flush();
+    EXPECT_TRUE(QFile::exists(path()));
+    ASSERT_TRUE(QFile::remove(path()));
+    defaults.setValue("other", "Jazz");
+    defaults.flush();
+    EXPECT_TRUE(QFile::exists(path()));
+}
+
 TEST_F(UserDefaultsTest, ReadsAnXmlFileWrittenByHandOrByATool)
 {
     writeFile(path(), PropertyList::writeXml(QVariantMap{{"held", "Rock"}}));
@@ -95,6 +126,8 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideNotOverwritten)
         UserDefaults defaults(path());
         EXPECT_FALSE(defaults.value("held").isValid());
         ASSERT_EQ(asideFiles().size(), 1) << bytes.toStdString();
+        defaults.flush(); // a fresh file holds what could be read, here nothing
+        EXPECT_EQ(PropertyList::read(fileBytes(path())), QVariant(QVariantMap()));
         EXPECT_EQ(fileBytes(dir.filePath("velmora/" + asideFiles().first())), bytes);
         defaults.setValue("held", "All");
         defaults.flush();
