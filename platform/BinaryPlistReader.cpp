@@ -32,6 +32,7 @@ QVariant BinaryPlistReader::read(const QByteArray &bytes)
     BinaryPlistReader reader(bytes);
     if (!reader.readTrailer())
         return {};
+    reader.countReferences();
     return reader.object(reader.m_top, 0);
 }
 
@@ -58,9 +59,38 @@ bool BinaryPlistReader::readTrailer()
     if (m_count == 0 || m_count > (trailer - m_tableOffset) / quint64(m_offsetSize) ||
         m_top >= m_count)
         return false;
-    m_objects.resize(m_count);
     m_states.resize(m_count, State::Unread);
     return true;
+}
+
+// How often each object is referenced, counted up to "more than once". Objects that are not
+// well formed are passed over here; decoding refuses them later.
+void BinaryPlistReader::countReferences()
+{
+    m_references.assign(m_count, 0);
+    m_references[m_top] = 1; // the reader itself asks for the top object
+    for (quint64 index = 0; index < m_count; ++index) {
+        const quint64 offset =
+            readUInt(m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
+        if (offset < HeaderSize || offset >= m_tableOffset)
+            continue;
+        const quint8 marker = m_data[offset];
+        const quint8 type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD)
+            continue;
+        quint64 at = offset + 1;
+        quint64 length = 0;
+        if (!readLength(&at, marker, &length))
+            continue;
+        const quint64 refs = type == 0xD ? 2 : 1;
+        if (length > (m_tableOffset - at) / quint64(m_refSize) / refs)
+            continue;
+        for (quint64 i = 0; i < length * refs; ++i) {
+            const quint64 target = readUInt(at + i * quint64(m_refSize), m_refSize);
+            if (target < m_count && m_references[target] < 2)
+                ++m_references[target];
+        }
+    }
 }
 
 quint64 BinaryPlistReader::readUInt(quint64 at, int size) const
@@ -77,7 +107,7 @@ QVariant BinaryPlistReader::object(quint64 index, int depth)
         return {};
     switch (m_states[index]) {
     case State::Read:
-        return m_objects[index];
+        return m_shared.value(index); // only shared objects are asked for twice
     case State::Reading:
         return {}; // a cycle
     case State::Unread:
@@ -90,7 +120,8 @@ QVariant BinaryPlistReader::object(quint64 index, int depth)
     QVariant value = decode(offset, depth);
     if (!value.isValid())
         return {};
-    m_objects[index] = value;
+    if (m_references[index] > 1)
+        m_shared.insert(index, value);
     m_states[index] = State::Read;
     return value;
 }

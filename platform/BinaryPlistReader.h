@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QVariant>
 
 #include <vector>
 
 // Reads binary property lists ("bplist00"). Every offset, length and reference is checked
 // against the file, and each object is decoded once: an object referenced from many places
-// is one shared QVariant, so a small file of shared references stays small in memory.
+// is one shared QVariant, so a small file of shared references stays small in memory. Only
+// those objects are kept while reading; the many referenced once (the texts of a long list
+// of records) are not held twice.
 class BinaryPlistReader
 {
 public:
@@ -16,6 +19,7 @@ public:
 private:
     explicit BinaryPlistReader(const QByteArray &bytes);
     bool readTrailer();
+    void countReferences();
     QVariant object(quint64 index, int depth);
     QVariant decode(quint64 offset, int depth);
     bool readLength(quint64 *at, quint8 marker, quint64 *length) const;
@@ -33,6 +37,7 @@ private:
     quint64 m_count = 0;
     quint64 m_top = 0;
     quint64 m_tableOffset = 0;
-    std::vector<QVariant> m_objects;
     std::vector<State> m_states;
+    std::vector<quint8> m_references; // 0, 1, or 2 for "more than once"
+    QHash<quint64, QVariant> m_shared;
 };

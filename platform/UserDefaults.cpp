@@ -35,7 +35,9 @@ void UserDefaults::load()
                        .arg(m_path, file.errorString()));
         return;
     }
-    const QVariant root = PropertyList::read(file.readAll());
+    // Read in one piece of the file's size: a large station list is not copied while the
+    // buffer grows.
+    const QVariant root = PropertyList::read(file.read(file.size()));
     file.close();
     if (root.metaType() != QMetaType::fromType<QVariantMap>()) {
         keepFileAside(QStringLiteral("it is not a readable settings file"));
