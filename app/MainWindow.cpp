@@ -40,6 +40,11 @@ QAction *MainWindow::quitAction() const
     return m_ui->quitAction;
 }
 
+QAction *MainWindow::infoAction() const
+{
+    return m_ui->infoAction;
+}
+
 QLineEdit *MainWindow::name() const
 {
     return m_infoUi->name;
@@ -53,4 +58,9 @@ QLineEdit *MainWindow::wloc() const
 QComboBox *MainWindow::cbox() const
 {
     return m_infoUi->cbox;
+}
+
+QDialogButtonBox *MainWindow::infoButtons() const
+{
+    return m_infoUi->buttons;
 }
