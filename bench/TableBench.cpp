@@ -146,6 +146,11 @@ void DragMove(benchmark::State &state, const char *tag)
             table->scrollTo(table->model()->index(dropRow, 1));
         settle(program);
         const QPoint at = table->visualRect(table->model()->index(dropRow, 1)).center();
+        // The drag comes over the table first, as it does on screen.
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(table->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(table->viewport(), &move);
 
         const auto start = std::chrono::steady_clock::now();
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
