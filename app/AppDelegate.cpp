@@ -8,6 +8,7 @@
 #include "platform/StandardCompare.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QSet>
 
 namespace {
@@ -26,13 +27,15 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     bank = mainWindow->bank();
     tags = mainWindow->tags();
     spin = mainWindow->spin();
-    info = mainWindow->info();
+    info_ = mainWindow->info();
     name = mainWindow->name();
     wloc = mainWindow->wloc();
     cbox = mainWindow->cbox();
 
     connect(tags, &QComboBox::activated, this, [this] { type(); });
     connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
+    connect(mainWindow->infoAction(), &QAction::triggered, this, [this] { info(); });
+    connect(mainWindow->infoButtons(), &QDialogButtonBox::accepted, this, [this] { done(); });
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
     connect(bank, &ArrayController::rowsChanged, this,
@@ -138,4 +141,40 @@ void AppDelegate::type(QObject *)
         return;
     }
     bank->setFilterPredicate(Predicate(QStringLiteral("kind MATCHES[c] %@"), tags->currentText()));
+}
+
+void AppDelegate::info(QObject *)
+{
+    if (!bank || bank->selectionIndex() == ArrayController::NotFound || !info_)
+        return;
+    const RecordRef record = bank->selectedObjects().first();
+    if (name)
+        name->setText(record->string(Station::Name));
+    if (wloc)
+        wloc->setText(record->string(Station::Uris));
+    if (cbox) {
+        cbox->setEditText(record->string(Station::Kind));
+        // Ready to type a new tag over the old one.
+        if (QLineEdit *edit = cbox->lineEdit())
+            edit->selectAll();
+        cbox->setFocus();
+    }
+    info_->open();
+}
+
+void AppDelegate::done(QObject *)
+{
+    if (!cbox)
+        return;
+    const QString kind = cbox->currentText();
+    if (kind.isEmpty())
+        return;
+    // The list may have lost its last station while the sheet was open: nothing to tag then.
+    if (bank && bank->selectionIndex() != ArrayController::NotFound) {
+        bank->setValue(bank->arrangedObjects().at(bank->selectionIndex()), Station::Kind, kind);
+        xtag();
+        type();
+    }
+    if (info_)
+        info_->accept();
 }

@@ -40,13 +40,17 @@ public:
     QPointer<ArrayController> bank;
     QPointer<QComboBox> tags;
     QPointer<BusyIndicator> spin;
-    QPointer<QDialog> info;
+    QPointer<QDialog> info_;
     QPointer<QLineEdit> name;
     QPointer<QLineEdit> wloc;
     QPointer<QComboBox> cbox;
 
 public Q_SLOTS:
     void type(QObject *sender = nullptr);
+    // Opens the info sheet on the first selected station; done: sets the station's tag from
+    // the tag box and closes the sheet.
+    void info(QObject *sender = nullptr);
+    void done(QObject *sender = nullptr);
 
 private:
     void storeStations();

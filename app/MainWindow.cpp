@@ -50,6 +50,11 @@ QAction *MainWindow::checkForUpdatesAction() const
     return m_ui->checkForUpdatesAction;
 }
 
+QAction *MainWindow::infoAction() const
+{
+    return m_ui->infoAction;
+}
+
 QLineEdit *MainWindow::name() const
 {
     return m_infoUi->name;
@@ -63,4 +68,9 @@ QLineEdit *MainWindow::wloc() const
 QComboBox *MainWindow::cbox() const
 {
     return m_infoUi->cbox;
+}
+
+QDialogButtonBox *MainWindow::infoButtons() const
+{
+    return m_infoUi->buttons;
 }

@@ -13,6 +13,7 @@ class InfoSheet;
 
 class ListView;
 class QComboBox;
+class QDialogButtonBox;
 class QLineEdit;
 class BusyIndicator;
 
@@ -34,11 +35,13 @@ public:
     QAction *quitAction() const;
     QAction *helpAction() const;
     QAction *checkForUpdatesAction() const;
+    QAction *infoAction() const;
 
     QDialog *info() const { return m_info; }
     QLineEdit *name() const;
     QLineEdit *wloc() const;
     QComboBox *cbox() const;
+    QDialogButtonBox *infoButtons() const;
 
 private:
     std::unique_ptr<Ui::MainWindow> m_ui;

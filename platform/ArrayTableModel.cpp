@@ -71,6 +71,9 @@ bool ArrayTableModel::setData(const QModelIndex &index, const QVariant &value, i
 Qt::ItemFlags ArrayTableModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // Rows may be dragged; the view decides whether drags start and what they carry.
+    if (index.isValid())
+        flags |= Qt::ItemIsDragEnabled;
     if (index.isValid() && m_columns.at(index.column()).editable)
         flags |= Qt::ItemIsEditable;
     return flags;

@@ -1,0 +1,211 @@
+// Main-thread costs of the station table with a hundred thousand stations on a launched
+// program: removing a thousand selected rows once the sheet is answered, and one drag move,
+// with every station shown and under a tag. The store write each change starts runs on the
+// writer thread and is waited for outside the timed part; the repaint that follows is timed
+// apart and shown as the "paint_ms" counter.
+
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "bench/SampleStations.h"
+#include "platform/Localization.h"
+#include "platform/PropertyList.h"
+#include "table/ListView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int StationCount = 100000;
+constexpr int RemovedCount = 1000;
+
+struct Launched
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Program> program;
+};
+Launched *launched = nullptr;
+
+bool launch()
+{
+    launched = new Launched;
+    const QString path = launched->dir.filePath(QStringLiteral("defaults.plist"));
+    QFile file(path);
+    const QByteArray bytes = PropertyList::writeBinary(
+        SampleStations::store(SampleStations::make(StationCount), Localization::string("All")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    launched->program = std::make_unique<Program>(path);
+    launched->program->launch();
+    launched->program->defaults.flush();
+    QCoreApplication::processEvents();
+    return launched->program->window.bank()->arrangedObjects().size() == StationCount;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The store write finishes, then the table lays out and paints: the latter is main-thread
+// work too, measured apart.
+double settle(Program &program)
+{
+    program.defaults.flush();
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::processEvents();
+    return secondsSince(start);
+}
+
+void selectTag(Program &program, const QString &tag)
+{
+    QComboBox *tags = program.window.tags();
+    tags->setCurrentIndex(std::max(0, tags->findText(tag)));
+    program.delegate.type();
+    settle(program);
+}
+
+QMessageBox *sheet(MainWindow &window)
+{
+    for (QMessageBox *box : window.findChildren<QMessageBox *>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Delete on a thousand rows spread over the table, then OK: the removal is timed from the
+// answer on. The stations come back at the end afterwards, untimed.
+void RemoveSelected(benchmark::State &state)
+{
+    Program &program = *launched->program;
+    ArrayController *bank = program.window.bank();
+    ListView *table = program.window.table();
+    double paint = 0;
+    for (auto _ : state) {
+        QList<qsizetype> rows;
+        const qsizetype step = bank->arrangedObjects().size() / RemovedCount;
+        for (qsizetype i = 0; i < RemovedCount; ++i)
+            rows.append(i * step + 7);
+        QList<RecordRef> removed;
+        for (qsizetype row : std::as_const(rows))
+            removed.append(bank->arrangedObjects().at(row));
+        bank->setSelectionIndexes(rows);
+        settle(program);
+        QTest::keyClick(table, Qt::Key_Delete);
+        QMessageBox *box = sheet(program.window);
+        if (!box) {
+            state.SkipWithError("no confirmation sheet");
+            return;
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(box, Qt::Key_Return);
+        state.SetIterationTime(secondsSince(start));
+
+        paint += settle(program);
+        bank->addObjects(removed);
+        settle(program);
+    }
+    state.counters["paint_ms"] = paint * 1000 / static_cast<double>(state.iterations());
+    state.counters["arranged"] = static_cast<double>(bank->arrangedObjects().size());
+}
+
+// One row dropped elsewhere, as the window hands the drop to the table; under a tag the
+// filter is set again as well.
+void DragMove(benchmark::State &state, const char *tag)
+{
+    Program &program = *launched->program;
+    ArrayController *bank = program.window.bank();
+    ListView *table = program.window.table();
+    selectTag(program, tag ? QString::fromUtf8(tag) : Localization::string("All"));
+    double paint = 0;
+    int round = 0;
+    for (auto _ : state) {
+        // A row far down the list goes to the second visible row, and back again next time.
+        const qsizetype far = bank->arrangedObjects().size() - 3;
+        table->scrollToTop();
+        settle(program);
+        const int dropRow = round++ % 2 ? static_cast<int>(far) : 1;
+        const qsizetype source = dropRow == 1 ? far : 1;
+        QMimeData data;
+        table->writeRows(IndexSet::fromPositions({source}), &data);
+        // Dropping below the last row needs it in view; the middle of row 1 is always in view.
+        if (dropRow != 1)
+            table->scrollTo(table->model()->index(dropRow, 1));
+        settle(program);
+        const QPoint at = table->visualRect(table->model()->index(dropRow, 1)).center();
+        // The drag comes over the table first, as it does on screen.
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(table->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(table->viewport(), &move);
+
+        const auto start = std::chrono::steady_clock::now();
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(table->viewport(), &drop);
+        state.SetIterationTime(secondsSince(start));
+
+        if (!drop.isAccepted()) {
+            state.SkipWithError("drop refused");
+            return;
+        }
+        paint += settle(program);
+    }
+    state.counters["paint_ms"] = paint * 1000 / static_cast<double>(state.iterations());
+    state.counters["arranged"] = static_cast<double>(bank->arrangedObjects().size());
+    selectTag(program, Localization::string("All"));
+}
+
+} // namespace
+
+// One removal or move per sample, so the median is that of single ones.
+BENCHMARK(RemoveSelected)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragMove, all, nullptr)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragMove, rock, "Rock")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    // The window is real but never needs a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    Localization::install(&app);
+    if (!launch()) {
+        std::fprintf(stderr, "could not launch on %d stations\n", StationCount);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    delete launched;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,5 @@
+# Benchmark of the station table: removing selected rows and moving one by drag, on a
+# hundred thousand stations.
+add_executable(bench_table TableBench.cpp)
+target_link_libraries(bench_table PRIVATE velmora_app velmora_bench_data Qt6::Test
+                                          benchmark::benchmark)
