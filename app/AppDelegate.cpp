@@ -1,13 +1,16 @@
 #include "app/AppDelegate.h"
 
 #include "app/MainWindow.h"
+#include "intake/DroppedFile.h"
 #include "library/Station.h"
 #include "library/StationList.h"
+#include "platform/AlertQueue.h"
 #include "platform/Localization.h"
 #include "platform/Predicate.h"
 #include "platform/StandardCompare.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QSet>
 
 namespace {
@@ -33,6 +36,8 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
 
     connect(tags, &QComboBox::activated, this, [this] { type(); });
     connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
+    connect(mainWindow, &MainWindow::filesDropped, this, &AppDelegate::applicationOpenFiles);
+    connect(mainWindow->openAction(), &QAction::triggered, this, [this] { openDocument(); });
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
     connect(bank, &ArrayController::rowsChanged, this,
@@ -86,6 +91,57 @@ void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *)
 {
     if (keyPath == KindPath)
         storeStations();
+}
+
+void AppDelegate::applicationOpenFiles(const QStringList &paths)
+{
+    // Read once: a station added by one file of this call is not known to the next.
+    QSet<QString> known;
+    if (bank) {
+        for (const RecordRef &record : bank->content()) {
+            const QString uris = record->string(Station::Uris);
+            if (!uris.isNull())
+                known.insert(uris);
+        }
+    }
+    for (const QString &path : paths) {
+        const QString fileName = DroppedFile::name(path);
+        const std::optional<QString> url = DroppedFile::url(path);
+        const char *reason = nullptr;
+        if (!url)
+            reason = QT_TRANSLATE_NOOP("Velmora", "Invalid URL");
+        else if (known.contains(*url))
+            reason = QT_TRANSLATE_NOOP("Velmora", "URL already exists");
+        else if (bank)
+            bank->addObject(Station::make(fileName, *url, Station::DefaultTag, Station::NoMarker));
+        if (reason && window) {
+            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
+                                          fileName + u'\n' + Localization::string(reason));
+        }
+    }
+    xtag();
+    if (tags && playerRate() == 0.0f) {
+        const int item =
+            tags->findText(Station::DefaultTag, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (item >= 0)
+            tags->setCurrentIndex(item);
+    }
+    type();
+}
+
+void AppDelegate::openDocument(QObject *)
+{
+    if (!window)
+        return;
+    auto *panel = new QFileDialog(window);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setWindowTitle(Localization::string("Open playlists or web links as stations."));
+    panel->setNameFilters(
+        {Localization::string("Playlists") + QStringLiteral(" (*.webloc *.m3u *.pls *.asx)"),
+         Localization::string("All files") + QStringLiteral(" (*)")});
+    connect(panel, &QFileDialog::filesSelected, this, &AppDelegate::applicationOpenFiles);
+    panel->open();
 }
 
 void AppDelegate::storeStations()

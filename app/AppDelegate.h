@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class MainWindow;
 
 // The main controller: start and quit with the saved state, the tag menu and the tag filter,
@@ -33,6 +35,10 @@ public:
 
     void observeValueForKeyPath(const QString &keyPath, QObject *object) override;
 
+    // Files opened with Velmora, in the order given: each adds a station tagged "Default"
+    // unless its URL cannot be taken or is known already, which its own alert then tells.
+    void applicationOpenFiles(const QStringList &paths);
+
     void stew();
     void xtag();
 
@@ -45,8 +51,14 @@ public:
     QPointer<QLineEdit> wloc;
     QPointer<QComboBox> cbox;
 
+    // The shared player's rate, which decides whether opened files switch the tag menu to
+    // "Default". Reads 0 while no player exists; playback installs the real reading.
+    std::function<float()> playerRate = [] { return 0.0f; };
+
 public Q_SLOTS:
     void type(QObject *sender = nullptr);
+    // File ▸ Open…: the chosen files go the way of files opened with Velmora.
+    void openDocument(QObject *sender = nullptr);
 
 private:
     void storeStations();
