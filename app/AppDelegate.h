@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class MainWindow;
 
@@ -59,9 +60,20 @@ public Q_SLOTS:
     void type(QObject *sender = nullptr);
     // File ▸ Open…: the chosen files go the way of files opened with Velmora.
     void openDocument(QObject *sender = nullptr);
+    // The station file: export of every station, import that appends what a file holds.
+    void expo(QObject *sender = nullptr);
+    void impo(QObject *sender = nullptr);
+    // The stream tracks of a playlist exported from iTunes, tagged with the file's name.
+    void ruin(QObject *sender = nullptr);
+
+Q_SIGNALS:
+    // An iTunes import has ended: stations added, file refused, or reading cancelled.
+    void ruinFinished();
 
 private:
     void storeStations();
+    void readItunesLibrary(const QString &path);
+    void finishItunesLibrary(bool cancelled, const std::optional<QList<RecordRef>> &stations);
 
     UserDefaults *m_defaults;
 };
