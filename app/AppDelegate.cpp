@@ -278,10 +278,14 @@ void AppDelegate::readItunesLibrary(const QString &path)
         QMetaObject::invokeMethod(
             qApp,
             [self, job, shown, stations = std::move(stations)] {
-                if (shown)
+                // Read before the progress closes: closing it counts as its cancel.
+                const bool cancelled = job->cancelled;
+                if (shown) {
+                    shown->disconnect();
                     shown->close();
+                }
                 if (self)
-                    self->finishItunesLibrary(job->cancelled, stations);
+                    self->finishItunesLibrary(cancelled, stations);
             },
             Qt::QueuedConnection);
     });
