@@ -91,6 +91,13 @@ TEST(DroppedFile, WhatCannotBeReadGivesNoUrl)
     EXPECT_FALSE(DroppedFile::url(files.folder()));
     const QString folder = files.write("Folder.pls/inside", "x");
     EXPECT_FALSE(DroppedFile::url(QFileInfo(folder).absolutePath()));
+    // Pipes and devices are no files: reading one would block or never end.
+    EXPECT_FALSE(DroppedFile::url("/dev/zero"));
+}
+
+TEST(DroppedFile, AFileWithoutReadRightsGivesNoUrl)
+{
+    Files files;
     const QString locked = files.write("Locked.m3u", "http://locked.example/\n");
     QFile::setPermissions(locked, QFileDevice::Permissions());
     if (QFile(locked).open(QIODevice::ReadOnly))
