@@ -59,7 +59,9 @@ bool isValidUtf8(const QByteArray &bytes)
 
 QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    // Our own test took the mark off; a second one is text and stays.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
+                                         QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }
 
@@ -88,7 +90,7 @@ std::optional<QString> TextDecoder::decodeUtf8(const QByteArray &bytes)
     if (!isValidUtf8(bytes))
         return std::nullopt;
     const qsizetype skip = startsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
-    return QString::fromUtf8(QByteArrayView(bytes).sliced(skip));
+    return decodeWith(QStringConverter::Utf8, QByteArrayView(bytes).sliced(skip));
 }
 
 QString TextDecoder::decodeWindows1252(const QByteArray &bytes)

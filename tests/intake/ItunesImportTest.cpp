@@ -62,7 +62,8 @@ protected:
             EXPECT_EQ(panel->defaultSuffix(), "xml");
             answer(panel, files.folder(), name);
         }
-        EXPECT_TRUE(finished.wait(30000));
+        // The import may end while the panel closes, before the wait begins.
+        EXPECT_TRUE(!finished.isEmpty() || finished.wait(30000));
         QString own;
         for (const QString &line :
              QString::fromStdString(::testing::internal::GetCapturedStderr()).split(u'\n')) {

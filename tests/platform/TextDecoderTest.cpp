@@ -59,6 +59,10 @@ TEST(TextDecoder, StrictUtf8RefusesWhatIsNotUtf8)
     EXPECT_FALSE(TextDecoder::decodeUtf8("\xFF\xFEh\x00"));
     EXPECT_FALSE(TextDecoder::decodeUtf8("\xC0\x80"));
     EXPECT_TRUE(TextDecoder::decodeUtf8(""));
+    // Only the first mark is the mark; one after it is text (found by fuzzing).
+    EXPECT_EQ(TextDecoder::decodeUtf8("\xEF\xBB\xBF\xEF\xBB\xBFpp"), u"\ufeffpp");
+    EXPECT_EQ(TextDecoder::decode("\xEF\xBB\xBF\xEF\xBB\xBFpp"), u"\ufeffpp");
+    EXPECT_EQ(TextDecoder::decode(QByteArray("\xFF\xFE\xFF\xFEp\x00", 6)), u"\ufeffp");
 }
 
 } // namespace
