@@ -1,20 +1,57 @@
 #include "app/AppDelegate.h"
 
 #include "app/MainWindow.h"
+#include "intake/DroppedFile.h"
+#include "intake/ITunesLibrary.h"
+#include "intake/StationFile.h"
 #include "library/Station.h"
 #include "library/StationList.h"
+#include "platform/AlertQueue.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
 #include "platform/Predicate.h"
 #include "platform/StandardCompare.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThreadPool>
+#include <QTimer>
+
 #include <QSet>
+#include <atomic>
 
 namespace {
 const QString Cast = QStringLiteral("cast");
 const QString Held = QStringLiteral("held");
 const QString KindPath = QStringLiteral("arrangedObjects.kind");
+const QString NotAppropriate = QStringLiteral("Not an appropriate format document.");
+
+// A window-modal file panel that deletes itself once answered.
+QFileDialog *filePanel(QWidget *window, const char *message, const char *filter,
+                       const QString &suffix)
+{
+    auto *panel = new QFileDialog(window);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setWindowTitle(Localization::string(message));
+    panel->setNameFilter(Localization::string(filter) + QStringLiteral(" (*.") + suffix + u')');
+    panel->setDefaultSuffix(suffix);
+    return panel;
+}
+
+// An iTunes library being read on the global queue, shared by the task and the main thread.
+struct ItunesRead
+{
+    QString path;
+    QString kind;
+    std::atomic<qint64> bytesRead = 0;
+    std::atomic<bool> cancelled = false;
+};
 } // namespace
 
 AppDelegate::AppDelegate(UserDefaults *defaults, QObject *parent)
@@ -36,6 +73,11 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
     connect(mainWindow->infoAction(), &QAction::triggered, this, [this] { info(); });
     connect(mainWindow->infoButtons(), &QDialogButtonBox::accepted, this, [this] { done(); });
+    connect(mainWindow, &MainWindow::filesDropped, this, &AppDelegate::applicationOpenFiles);
+    connect(mainWindow->openAction(), &QAction::triggered, this, [this] { openDocument(); });
+    connect(mainWindow->expoAction(), &QAction::triggered, this, [this] { expo(); });
+    connect(mainWindow->impoAction(), &QAction::triggered, this, [this] { impo(); });
+    connect(mainWindow->ruinAction(), &QAction::triggered, this, [this] { ruin(); });
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
     connect(bank, &ArrayController::rowsChanged, this,
@@ -89,6 +131,182 @@ void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *)
 {
     if (keyPath == KindPath)
         storeStations();
+}
+
+void AppDelegate::applicationOpenFiles(const QStringList &paths)
+{
+    // Read once: a station added by one file of this call is not known to the next.
+    QSet<QString> known;
+    if (bank) {
+        for (const RecordRef &record : bank->content()) {
+            const QString uris = record->string(Station::Uris);
+            if (!uris.isNull())
+                known.insert(uris);
+        }
+    }
+    for (const QString &path : paths) {
+        const QString fileName = DroppedFile::name(path);
+        const std::optional<QString> url = DroppedFile::url(path);
+        const char *reason = nullptr;
+        if (!url)
+            reason = QT_TRANSLATE_NOOP("Velmora", "Invalid URL");
+        else if (known.contains(*url))
+            reason = QT_TRANSLATE_NOOP("Velmora", "URL already exists");
+        else if (bank)
+            bank->addObject(Station::make(fileName, *url, Station::DefaultTag, Station::NoMarker));
+        if (reason && window) {
+            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
+                                          fileName + u'\n' + Localization::string(reason));
+        }
+    }
+    xtag();
+    if (tags && playerRate() == 0.0f) {
+        const int item =
+            tags->findText(Station::DefaultTag, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (item >= 0)
+            tags->setCurrentIndex(item);
+    }
+    type();
+}
+
+void AppDelegate::openDocument(QObject *)
+{
+    if (!window)
+        return;
+    auto *panel = new QFileDialog(window);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    panel->setWindowTitle(Localization::string("Open playlists or web links as stations."));
+    panel->setNameFilters(
+        {Localization::string("Playlists") + QStringLiteral(" (*.webloc *.m3u *.pls *.asx)"),
+         Localization::string("All files") + QStringLiteral(" (*)")});
+    connect(panel, &QFileDialog::filesSelected, this, &AppDelegate::applicationOpenFiles);
+    panel->open();
+}
+
+void AppDelegate::expo(QObject *)
+{
+    if (!window)
+        return;
+    QFileDialog *panel =
+        filePanel(window, QT_TRANSLATE_NOOP("Velmora", "Export all the stations to .plist file."),
+                  QT_TRANSLATE_NOOP("Velmora", "Station files"), QStringLiteral("plist"));
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->selectFile(Localization::string("Exported Stations"));
+    connect(panel, &QFileDialog::fileSelected, this, [this](QString path) {
+        if (!bank)
+            return;
+        // Only station files are saved: a name typed with another extension gains ours.
+        if (!path.endsWith(QStringLiteral(".plist")))
+            path += QStringLiteral(".plist");
+        if (!StationFile::write(path, bank->content()))
+            Log::write(QStringLiteral("Failed to export. This might happen when you try to "
+                                      "access a directory that requires a permission."));
+    });
+    panel->open();
+}
+
+void AppDelegate::impo(QObject *)
+{
+    if (!window)
+        return;
+    QFileDialog *panel =
+        filePanel(window, QT_TRANSLATE_NOOP("Velmora", "Select exported .plist file."),
+                  QT_TRANSLATE_NOOP("Velmora", "Station files"), QStringLiteral("plist"));
+    panel->setFileMode(QFileDialog::ExistingFile);
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        const std::optional<QList<RecordRef>> records = StationFile::read(path);
+        if (!records || records->isEmpty()) {
+            Log::write(NotAppropriate);
+            return;
+        }
+        if (bank)
+            bank->addObjects(*records);
+        xtag();
+        type();
+    });
+    panel->open();
+}
+
+void AppDelegate::ruin(QObject *)
+{
+    if (!window)
+        return;
+    QFileDialog *panel = filePanel(
+        window,
+        QT_TRANSLATE_NOOP("Velmora", "Select XML file exported from iTunes. Found links will take "
+                                     "the name of document title as tag."),
+        QT_TRANSLATE_NOOP("Velmora", "iTunes playlists"), QStringLiteral("xml"));
+    panel->setFileMode(QFileDialog::ExistingFile);
+    connect(panel, &QFileDialog::fileSelected, this, &AppDelegate::readItunesLibrary);
+    panel->open();
+}
+
+void AppDelegate::readItunesLibrary(const QString &path)
+{
+    // A library can be hundreds of megabytes: it is read on the global queue while the
+    // window stays responsive, and only the adding of its stations comes back here.
+    auto job = std::make_shared<ItunesRead>();
+    job->path = path;
+    job->kind = DroppedFile::name(path);
+    const qint64 size = QFileInfo(path).size();
+
+    auto *progress = new QProgressDialog(window);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setLabelText(Localization::string("Reading the iTunes playlist…"));
+    progress->setRange(0, 1000);
+    progress->setMinimumDuration(400);
+    connect(progress, &QProgressDialog::canceled, progress, [job] { job->cancelled = true; });
+    auto *ticker = new QTimer(progress);
+    connect(ticker, &QTimer::timeout, progress, [progress, job, size] {
+        if (size > 0)
+            progress->setValue(int(qMin<qint64>(999, job->bytesRead * 1000 / size)));
+    });
+    ticker->start(100);
+    QPointer<QProgressDialog> shown(progress);
+
+    QPointer<AppDelegate> self(this);
+    QThreadPool::globalInstance()->start([self, job, shown] {
+        std::optional<QList<RecordRef>> stations;
+        QFile file(job->path);
+        if (QFileInfo(job->path).isFile() && file.open(QIODevice::ReadOnly)) {
+            stations = ITunesLibrary::read(&file, job->kind, [&job](qint64 bytesRead) {
+                job->bytesRead = bytesRead;
+                return !job->cancelled;
+            });
+        }
+        // Posted to the application, which outlives every window: the delegate may be gone
+        // by the time the file is read.
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, job, shown, stations = std::move(stations)] {
+                // Read before the progress closes: closing it counts as its cancel.
+                const bool cancelled = job->cancelled;
+                if (shown) {
+                    shown->disconnect();
+                    shown->close();
+                }
+                if (self)
+                    self->finishItunesLibrary(cancelled, stations);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppDelegate::finishItunesLibrary(bool cancelled,
+                                      const std::optional<QList<RecordRef>> &stations)
+{
+    // Stopped by the user: nothing to add and nothing to tell.
+    if (!cancelled && !stations)
+        Log::write(NotAppropriate);
+    if (!cancelled && stations) {
+        if (bank)
+            bank->addObjects(*stations);
+        xtag();
+        type();
+    }
+    Q_EMIT ruinFinished();
 }
 
 void AppDelegate::storeStations()

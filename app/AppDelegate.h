@@ -12,6 +12,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 class MainWindow;
 
 // The main controller: start and quit with the saved state, the tag menu and the tag filter,
@@ -33,6 +36,10 @@ public:
 
     void observeValueForKeyPath(const QString &keyPath, QObject *object) override;
 
+    // Files opened with Velmora, in the order given: each adds a station tagged "Default"
+    // unless its URL cannot be taken or is known already, which its own alert then tells.
+    void applicationOpenFiles(const QStringList &paths);
+
     void stew();
     void xtag();
 
@@ -45,15 +52,32 @@ public:
     QPointer<QLineEdit> wloc;
     QPointer<QComboBox> cbox;
 
+    // The shared player's rate, which decides whether opened files switch the tag menu to
+    // "Default". Reads 0 while no player exists; playback installs the real reading.
+    std::function<float()> playerRate = [] { return 0.0f; };
+
 public Q_SLOTS:
     void type(QObject *sender = nullptr);
     // Opens the info sheet on the first selected station; done: sets the station's tag from
     // the tag box and closes the sheet.
     void info(QObject *sender = nullptr);
     void done(QObject *sender = nullptr);
+    // File ▸ Open…: the chosen files go the way of files opened with Velmora.
+    void openDocument(QObject *sender = nullptr);
+    // The station file: export of every station, import that appends what a file holds.
+    void expo(QObject *sender = nullptr);
+    void impo(QObject *sender = nullptr);
+    // The stream tracks of a playlist exported from iTunes, tagged with the file's name.
+    void ruin(QObject *sender = nullptr);
+
+Q_SIGNALS:
+    // An iTunes import has ended: stations added, file refused, or reading cancelled.
+    void ruinFinished();
 
 private:
     void storeStations();
+    void readItunesLibrary(const QString &path);
+    void finishItunesLibrary(bool cancelled, const std::optional<QList<RecordRef>> &stations);
 
     UserDefaults *m_defaults;
 };

@@ -3,6 +3,26 @@
 #include "ui_InfoSheet.h"
 #include "ui_MainWindow.h"
 
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+// The local files of a drag; other URLs and other payloads are not ours.
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
       m_infoUi(std::make_unique<Ui::InfoSheet>()), m_bank(new ArrayController(this)),
@@ -16,6 +36,11 @@ MainWindow::MainWindow(QWidget *parent)
     // The objects of the interface are ready: wake the ones with behaviour of their own.
     m_ui->table->setOutlets(m_bank, m_ui->tags, m_ui->spin);
     m_ui->table->setFocus();
+
+    // Files may land on the table too. The table's own drags move rows; a filter on its
+    // viewport takes the file drops before the table and leaves everything else to it.
+    setAcceptDrops(true);
+    m_ui->table->viewport()->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -53,6 +78,70 @@ QAction *MainWindow::checkForUpdatesAction() const
 QAction *MainWindow::infoAction() const
 {
     return m_ui->infoAction;
+}
+
+QAction *MainWindow::openAction() const
+{
+    return m_ui->openAction;
+}
+
+QAction *MainWindow::expoAction() const
+{
+    return m_ui->expoAction;
+}
+
+QAction *MainWindow::impoAction() const
+{
+    return m_ui->impoAction;
+}
+
+QAction *MainWindow::ruinAction() const
+{
+    return m_ui->ruinAction;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Q_EMIT filesDropped(paths);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->table->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+            event->ignore();
+            dragEnterEvent(static_cast<QDragEnterEvent *>(event));
+            return event->isAccepted();
+        case QEvent::DragMove:
+            event->ignore();
+            dragMoveEvent(static_cast<QDragMoveEvent *>(event));
+            return event->isAccepted();
+        case QEvent::Drop:
+            event->ignore();
+            dropEvent(static_cast<QDropEvent *>(event));
+            return event->isAccepted();
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QLineEdit *MainWindow::name() const

@@ -36,12 +36,26 @@ public:
     QAction *helpAction() const;
     QAction *checkForUpdatesAction() const;
     QAction *infoAction() const;
+    QAction *openAction() const;
+    QAction *expoAction() const;
+    QAction *impoAction() const;
+    QAction *ruinAction() const;
 
     QDialog *info() const { return m_info; }
     QLineEdit *name() const;
     QLineEdit *wloc() const;
     QComboBox *cbox() const;
     QDialogButtonBox *infoButtons() const;
+
+Q_SIGNALS:
+    // Files dropped anywhere on the window, the table included, in the order of the drag.
+    void filesDropped(const QStringList &paths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Ui::MainWindow> m_ui;

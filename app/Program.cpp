@@ -20,8 +20,12 @@ Program::~Program()
     defaults.flush();
 }
 
-void Program::launch()
+void Program::launch(const QStringList &openedFiles)
 {
+    // Files that start the program come in before the launch steps, which then restore the
+    // saved tag and filter after them.
+    if (!openedFiles.isEmpty())
+        delegate.applicationOpenFiles(openedFiles);
     window.show();
     delegate.applicationDidFinishLaunching();
 }

@@ -9,15 +9,15 @@
 // The objects of a running Velmora, made in the order the program needs them: the settings,
 // the interface with the help panel and the update check, the main controller wired to the
 // interface, and the stored stations.
-// launch() shows the window and runs the launch steps; destroying it after the quit steps
-// leaves every setting on disk.
+// launch() opens the files the program was started with, shows the window and runs the launch
+// steps; destroying it after the quit steps leaves every setting on disk.
 class Program
 {
 public:
     explicit Program(const QString &storePath = UserDefaults::standardPath());
     ~Program();
 
-    void launch();
+    void launch(const QStringList &openedFiles = {});
 
     UserDefaults defaults;
     MainWindow window;

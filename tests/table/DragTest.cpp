@@ -161,28 +161,44 @@ TEST_F(DragTest, PayloadsThatNameNoRowsOfThisTableMoveNothing)
     EXPECT_EQ(storedNames(), names);
 }
 
-// Dropped files are the window's business, and another view's rows carry item data that
-// must never be written into the stations.
-TEST_F(DragTest, ForeignDragsAreLeftAlone)
+// Another view's rows carry item data that must never be written into the stations.
+TEST_F(DragTest, ForeignRowsAreLeftAlone)
 {
     startWithFive();
-    auto files = std::make_unique<QMimeData>();
-    files->setUrls({QUrl::fromLocalFile(dir.filePath("Jazz.pls"))});
-
     QStandardItemModel other(1, 3);
     other.setData(other.index(0, 1), "overwritten");
     std::unique_ptr<QMimeData> rows(other.mimeData({other.index(0, 0), other.index(0, 1)}));
     ASSERT_FALSE(rows->formats().isEmpty());
 
-    for (QMimeData *data : {files.get(), rows.get()}) {
-        counter.changes = 0;
-        QDragEnterEvent enter(before(1), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
-        QApplication::sendEvent(table->viewport(), &enter);
-        EXPECT_FALSE(enter.isAccepted()) << data->formats().join(' ').toStdString();
-        EXPECT_FALSE(dropAt(data, before(1)));
-        expectUnchanged({"a", "b", "c", "d", "e"});
-        EXPECT_EQ(bank->arrangedObjects().at(1)->string(Station::Name), "b");
-    }
+    counter.changes = 0;
+    QDragEnterEvent enter(before(1), Qt::CopyAction | Qt::MoveAction, rows.get(), Qt::LeftButton,
+                          {});
+    QApplication::sendEvent(table->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(dropAt(rows.get(), before(1)));
+    expectUnchanged({"a", "b", "c", "d", "e"});
+    EXPECT_EQ(bank->arrangedObjects().at(1)->string(Station::Name), "b");
+}
+
+// Files dropped onto the table are opened as files: they add stations and move no row.
+TEST_F(DragTest, DroppedFilesAreOpenedNotMoved)
+{
+    startWithFive();
+    QFile pls(dir.filePath("Jazz.pls"));
+    ASSERT_TRUE(pls.open(QIODevice::WriteOnly));
+    pls.write("[playlist]\nFile1=http://127.0.0.1:8000/jazz\n");
+    pls.close();
+    auto files = std::make_unique<QMimeData>();
+    files->setUrls({QUrl::fromLocalFile(pls.fileName())});
+
+    QDragEnterEvent enter(before(1), Qt::CopyAction | Qt::MoveAction, files.get(), Qt::LeftButton,
+                          {});
+    QApplication::sendEvent(table->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(before(1), Qt::CopyAction, files.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(table->viewport(), &drop);
+    EXPECT_EQ(contentNames(), QStringList({"a", "b", "c", "d", "e", "Jazz"}));
+    EXPECT_EQ(bank->content().last()->string(Station::Uris), "http://127.0.0.1:8000/jazz");
 }
 
 TEST_F(DragTest, TheTableStartsDragsOfItsRowsAndShowsWhereTheyWouldGo)

@@ -1,0 +1,36 @@
+// The iTunes reader: fed in small chunks it finds what it finds in one piece.
+#include "intake/ITunesLibrary.h"
+
+#include <QBuffer>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Hands out a few bytes per read, so that every token can fall across a chunk boundary.
+class Trickle : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+
+protected:
+    qint64 readData(char *data, qint64 length) override
+    {
+        return QBuffer::readData(data, qMin<qint64>(length, 7));
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const auto whole = ITunesLibrary::read(bytes, QStringLiteral("Tag"));
+    Trickle buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const auto streamed = ITunesLibrary::read(&buffer, QStringLiteral("Tag"));
+    if (bool(whole) != bool(streamed) || (whole && whole->size() != streamed->size()))
+        __builtin_trap();
+    return 0;
+}

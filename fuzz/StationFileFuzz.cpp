@@ -1,0 +1,22 @@
+// The station file reader: whatever it accepts survives a write and a read unchanged in size.
+#include "intake/StationFile.h"
+#include "library/StationList.h"
+#include "platform/PropertyList.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::optional<QList<RecordRef>> records = StationFile::read(bytes);
+    if (!records)
+        return 0;
+    const QByteArray written = PropertyList::writeXml(StationList::toStored(*records));
+    if (written.isEmpty())
+        return 0; // nested deeper than a station file is written
+    const std::optional<QList<RecordRef>> again = StationFile::read(written);
+    if (!again || again->size() != records->size())
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,2 @@
+File1=http://café.example/
+“quoted”

@@ -1,0 +1,118 @@
+#include "intake/DroppedFile.h"
+
+#include "platform/LinkDetector.h"
+#include "platform/PropertyList.h"
+#include "platform/RegularExpression.h"
+#include "platform/TextDecoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString lastComponent(const QString &path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == u'/')
+        --end;
+    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
+    return path.sliced(slash + 1, end - slash - 1);
+}
+
+// The dot that begins the extension; a leading dot belongs to a hidden file's name.
+qsizetype extensionDot(const QString &component)
+{
+    const qsizetype dot = component.lastIndexOf(u'.');
+    return dot > 0 ? dot : -1;
+}
+
+std::optional<QByteArray> contents(const QString &path)
+{
+    // Only plain files: a folder has no bytes, and a pipe or a device could block the
+    // program or never end.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > DroppedFile::MaxSize)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(DroppedFile::MaxSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > DroppedFile::MaxSize)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> weblocUrl(const QByteArray &bytes)
+{
+    const QVariant list = PropertyList::read(bytes);
+    if (list.metaType() != QMetaType::fromType<QVariantMap>())
+        return std::nullopt;
+    const QVariant url = list.toMap().value(QStringLiteral("URL"));
+    if (url.metaType() != QMetaType::fromType<QString>())
+        return std::nullopt;
+    return url.toString();
+}
+
+std::optional<QString> m3uUrl(const QByteArray &bytes)
+{
+    QString text = TextDecoder::decode(bytes);
+    text.remove(u'\n');
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> plsUrl(const QByteArray &bytes)
+{
+    const QString match =
+        RegularExpression(QStringLiteral("http.*")).firstMatch(TextDecoder::decode(bytes));
+    if (match.isNull())
+        return std::nullopt;
+    return match;
+}
+
+std::optional<QString> linkUrl(const QByteArray &bytes)
+{
+    const std::optional<QString> text = TextDecoder::decodeUtf8(bytes);
+    if (!text)
+        return std::nullopt;
+    const QString link = LinkDetector::firstLink(*text);
+    if (link.isNull())
+        return std::nullopt;
+    return link;
+}
+
+} // namespace
+
+QString DroppedFile::name(const QString &path)
+{
+    const QString component = lastComponent(path);
+    const qsizetype dot = extensionDot(component);
+    return dot < 0 ? component : component.first(dot);
+}
+
+QString DroppedFile::extension(const QString &path)
+{
+    const QString component = lastComponent(path);
+    const qsizetype dot = extensionDot(component);
+    return dot < 0 ? QStringLiteral("") : component.sliced(dot + 1);
+}
+
+std::optional<QString> DroppedFile::url(const QString &path)
+{
+    const std::optional<QByteArray> bytes = contents(path);
+    if (!bytes)
+        return std::nullopt;
+    return url(extension(path), *bytes);
+}
+
+std::optional<QString> DroppedFile::url(const QString &extension, const QByteArray &bytes)
+{
+    if (extension == u"webloc")
+        return weblocUrl(bytes);
+    if (extension == u"m3u")
+        return m3uUrl(bytes);
+    if (extension == u"pls")
+        return plsUrl(bytes);
+    return linkUrl(bytes);
+}

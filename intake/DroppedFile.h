@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A file opened with Velmora, and the one stream URL it holds. The rule is chosen by the
+// file's extension, exactly and with letter case significant: "webloc" (a property list with
+// a "URL" entry), "m3u" (the whole text without its line feeds), "pls" (from the first "http"
+// to the end of its line), and for every other file the first link in its UTF-8 text.
+class DroppedFile
+{
+public:
+    // A dropped file larger than this is no playlist: it counts as a file that cannot be
+    // read, so that a stray drop cannot put a giant URL into the store.
+    static constexpr qint64 MaxSize = 16 * 1024 * 1024;
+
+    // The last component of the path, without its folder and without its last extension.
+    static QString name(const QString &path);
+    // The text after the last '.' of the last component; "" when there is none.
+    static QString extension(const QString &path);
+
+    // The URL, or nothing when the file cannot be read or its rule finds none.
+    static std::optional<QString> url(const QString &path);
+    static std::optional<QString> url(const QString &extension, const QByteArray &bytes);
+};

@@ -1,0 +1,46 @@
+#include "intake/StationFile.h"
+
+#include "library/StationList.h"
+#include "platform/PropertyList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool StationFile::write(const QString &path, const QList<RecordRef> &records)
+{
+    // Empty only when an imported record nests deeper than a property list may.
+    const QByteArray bytes = PropertyList::writeXml(StationList::toStored(records));
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+std::optional<QList<RecordRef>> StationFile::read(const QString &path)
+{
+    // A folder, a pipe or a device is no station file, and reading one could block.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return read(bytes);
+}
+
+std::optional<QList<RecordRef>> StationFile::read(const QByteArray &bytes)
+{
+    const QVariant list = PropertyList::read(bytes);
+    if (list.metaType() != QMetaType::fromType<QVariantList>())
+        return std::nullopt;
+    return StationList::fromStored(list.toList());
+}

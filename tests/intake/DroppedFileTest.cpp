@@ -1,0 +1,141 @@
+#include "intake/DroppedFile.h"
+
+#include "Files.h"
+#include "platform/PropertyList.h"
+#include "tests/QtPrinters.h"
+
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray utf16(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+const QVariantMap Webloc{{"URL", "http://webloc.example/live"}};
+
+struct Case
+{
+    const char *name;
+    QByteArray bytes;
+    std::optional<QString> url;
+};
+
+TEST(DroppedFile, EachExtensionTakesItsOwnRule)
+{
+    const QList<Case> cases{
+        {"Jazz.webloc", PropertyList::writeXml(Webloc), "http://webloc.example/live"},
+        {"Jazz.webloc", PropertyList::writeBinary(Webloc), "http://webloc.example/live"},
+        {"Empty.webloc", PropertyList::writeXml(QVariantMap{{"URL", ""}}), ""},
+        {"NoUrl.webloc", PropertyList::writeXml(QVariantMap{{"url", "http://x/"}}), {}},
+        {"Number.webloc", PropertyList::writeXml(QVariantMap{{"URL", 7}}), {}},
+        {"Array.webloc", PropertyList::writeXml(QVariantList{Webloc}), {}},
+        {"Garbage.webloc", "<?xml version=\"1.0\"?><plist><dict><key>URL", {}},
+        {"Text.webloc", "http://not.a.plist/", {}},
+        // Every line feed goes, nothing else: comments and carriage returns stay.
+        {"Extended.m3u", "#EXTM3U\r\n#EXTINF:-1,Jazz\r\nhttp://m3u.example/a\r\n",
+         "#EXTM3U\r#EXTINF:-1,Jazz\rhttp://m3u.example/a\r"},
+        {"Plain.m3u", "http://m3u.example/b\n", "http://m3u.example/b"},
+        {"Wide.m3u", utf16("http://m3u.example/\u00fc\n"),
+         QStringLiteral("http://m3u.example/\u00fc")},
+        {"Latin.m3u", "http://m3u.example/caf\xe9\n",
+         QStringLiteral("http://m3u.example/caf\u00e9")},
+        {"Lines.m3u", "\n\n\n", {}},
+        {"Empty.m3u", "", {}},
+        // From the first "http" to the end of its line, whatever line it is.
+        {"Jazz.pls", "[playlist]\r\nNumberOfEntries=1\r\nFile1=http://pls.example:8000/\r\n",
+         "http://pls.example:8000/"},
+        {"Title.pls",
+         "[playlist]\ntitle1=see http://info.example/ here\nfile1=http://pls.example/\n",
+         "http://info.example/ here"},
+        {"Wide.pls", utf16("[playlist]\nFile1=http://pls.example/\u266b\n"),
+         QStringLiteral("http://pls.example/\u266b")},
+        {"Latin.pls", "File1=http://pls.example/caf\xe9\rmore",
+         QStringLiteral("http://pls.example/caf\u00e9")},
+        {"Https.pls", "File1=https://secure.example/\n", "https://secure.example/"},
+        {"NoHttp.pls", "[playlist]\nFile1=mms://pls.example/\n", {}},
+        {"Empty.pls", "", {}},
+        // Every other file: the first link of its UTF-8 text.
+        {"Jazz.asx",
+         "<ASX version=\"3.0\">\r\n<ENTRY><title>Jazz</title>\r\n<Ref "
+         "HREF=\"http://asx.example/live\"/>"
+         "</ENTRY></ASX>\r\n",
+         "http://asx.example/live"},
+        {"Wide.asx", utf16("<asx><ref href=\"http://asx.example/\"/></asx>"), {}},
+        {"Radio.PLS", "[playlist]\nFile1=http://upper.example/\n", "http://upper.example/"},
+        {"Latin.PLS", "File1=http://upper.example/caf\xe9\n", {}},
+        {"Radio.M3U", "#EXTM3U\nhttp://upper.example/m3u\n", "http://upper.example/m3u"},
+        // Not the property-list rule: the first link of the XML text is its DOCTYPE address.
+        {"Radio.WEBLOC", PropertyList::writeXml(Webloc),
+         "http://www.apple.com/DTDs/PropertyList-1.0.dtd"},
+        {"notes", "Listen at www.jazz.example/live.", "http://www.jazz.example/live"},
+        {"Mail.txt", "ask desk@jazz.example", "mailto:desk@jazz.example"},
+        {"Nothing.txt", "no link at all", {}},
+    };
+    Files files;
+    for (const Case &c : cases) {
+        const QString path =
+            files.write(QStringLiteral("%1/%2").arg(&c - cases.data()).arg(c.name), c.bytes);
+        const std::optional<QString> url = DroppedFile::url(path);
+        EXPECT_EQ(url, c.url) << c.name << " " << url.value_or("(none)").toStdString();
+    }
+}
+
+TEST(DroppedFile, WhatCannotBeReadGivesNoUrl)
+{
+    Files files;
+    EXPECT_FALSE(DroppedFile::url(files.path("missing.m3u")));
+    EXPECT_FALSE(DroppedFile::url(files.folder()));
+    const QString folder = files.write("Folder.pls/inside", "x");
+    EXPECT_FALSE(DroppedFile::url(QFileInfo(folder).absolutePath()));
+    // Pipes and devices are no files: reading one would block or never end.
+    EXPECT_FALSE(DroppedFile::url("/dev/zero"));
+}
+
+TEST(DroppedFile, AFileWithoutReadRightsGivesNoUrl)
+{
+    Files files;
+    const QString locked = files.write("Locked.m3u", "http://locked.example/\n");
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    if (QFile(locked).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with the rights to read anything";
+    EXPECT_FALSE(DroppedFile::url(locked));
+}
+
+TEST(DroppedFile, AFileAbove16MiBIsNoPlaylist)
+{
+    Files files;
+    QByteArray exact = "http://big.example/";
+    exact.append(QByteArray(DroppedFile::MaxSize - exact.size(), 'a'));
+    const std::optional<QString> url = DroppedFile::url(files.write("Exact.m3u", exact));
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->size(), DroppedFile::MaxSize);
+    EXPECT_FALSE(DroppedFile::url(files.write("Big.m3u", exact + 'a')));
+}
+
+TEST(DroppedFile, NameAndExtensionOfThePath)
+{
+    struct Names
+    {
+        QString path, name, extension;
+    };
+    const QList<Names> cases{
+        {"/music/Jazz.FM.webloc", "Jazz.FM", "webloc"},
+        {"/music/Radio.PLS", "Radio", "PLS"},
+        {"/music/notes", "notes", ""},
+        {"/music/.hidden", ".hidden", ""},
+        {"/music/trailing.", "trailing", ""},
+        {"relative/My Radio.m3u", "My Radio", "m3u"},
+        {"/music/folder.pls/", "folder", "pls"},
+        {"/dotted.dir/plain", "plain", ""},
+    };
+    for (const Names &c : cases) {
+        EXPECT_EQ(DroppedFile::name(c.path), c.name) << c.path.toStdString();
+        EXPECT_EQ(DroppedFile::extension(c.path), c.extension) << c.path.toStdString();
+    }
+}
+
+} // namespace
