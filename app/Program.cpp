@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
-Program::Program(const QString &storePath)
-    : defaults(storePath), help(new HelpPanel(&window)), mend(new MendView(UpdateCheck(), &window)),
-      delegate(&defaults)
+Program::Program(std::unique_ptr<UserDefaults> settings)
+    : m_settings(std::move(settings)), defaults(*m_settings), help(new HelpPanel(&window)),
+      mend(new MendView(UpdateCheck(), &window)), delegate(&defaults)
 {
     QObject::connect(window.helpAction(), &QAction::triggered, help, &HelpPanel::showPanel);
     mend->setOutlets(&defaults, window.checkForUpdatesAction());

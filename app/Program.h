@@ -6,6 +6,8 @@
 #include "platform/UserDefaults.h"
 #include "update/MendView.h"
 
+#include <memory>
+
 // The objects of a running Velmora, made in the order the program needs them: the settings,
 // the interface with the help panel and the update check, the main controller wired to the
 // interface, and the stored stations.
@@ -14,12 +16,18 @@
 class Program
 {
 public:
-    explicit Program(const QString &storePath = UserDefaults::standardPath());
+    // The settings are made by the caller, as early as it can: they are read while the
+    // caller goes on setting up.
+    explicit Program(std::unique_ptr<UserDefaults> settings);
     ~Program();
 
     void launch(const QStringList &openedFiles = {});
 
-    UserDefaults defaults;
+private:
+    std::unique_ptr<UserDefaults> m_settings;
+
+public:
+    UserDefaults &defaults;
     MainWindow window;
     HelpPanel *help; // owned by the window
     MendView *mend;  // owned by the window

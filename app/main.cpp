@@ -26,6 +26,8 @@ QStringList openedFiles()
 
 int main(int argc, char **argv)
 {
+    // Made first, so the station list is read while the toolkit starts.
+    auto settings = std::make_unique<UserDefaults>();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
@@ -34,14 +36,14 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(true);
 
     const QStringList files = openedFiles();
-    SingleInstance instance(UserDefaults::standardPath());
+    SingleInstance instance(settings->path());
     if (instance.handOverOrListen(files))
         return 0;
 
     Localization::install(&app);
     TerminationSignals terminationSignals;
 
-    Program program;
+    Program program(std::move(settings));
     QObject::connect(&instance, &SingleInstance::opened, &program.delegate,
                      [&program](const QStringList &paths) {
                          if (!paths.isEmpty())

@@ -14,12 +14,12 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s STORE_PATH\n", argv[0]);
         return 2;
     }
-    const QString storePath = QString::fromLocal8Bit(argv[1]);
+    auto settings = std::make_unique<UserDefaults>(QString::fromLocal8Bit(argv[1]));
+    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     Localization::install(&app);
     TerminationSignals terminationSignals;
 
-    Program program(storePath);
+    Program program(std::move(settings));
     new FirstPaintQuit(program.window.table()->viewport());
     program.launch();
     return QApplication::exec();

@@ -47,7 +47,7 @@ bool launch()
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return false;
     file.close();
-    launched->program = std::make_unique<Program>(path);
+    launched->program = std::make_unique<Program>(std::make_unique<UserDefaults>(path));
     launched->program->launch();
     launched->program->defaults.flush();
     QCoreApplication::processEvents();

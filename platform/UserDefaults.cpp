@@ -20,35 +20,46 @@ QString UserDefaults::standardPath()
 }
 
 UserDefaults::UserDefaults(QString path)
-    : m_path(std::move(path)), m_writer(std::make_unique<StoreWriter>(m_path))
-{
-    load();
-}
+    : m_path(std::move(path)), m_writer(std::make_unique<StoreWriter>(m_path)),
+      m_loading(std::async(std::launch::async, &UserDefaults::load, m_path))
+{}
 
-void UserDefaults::load()
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults::Loaded UserDefaults::load(const QString &path)
 {
-    QFile file(m_path);
+    QFile file(path);
     if (!file.exists())
-        return;
+        return {};
     if (!file.open(QIODevice::ReadOnly)) {
         Log::write(QStringLiteral("Could not open the settings file %1: %2; starting without it")
-                       .arg(m_path, file.errorString()));
-        return;
+                       .arg(path, file.errorString()));
+        return {};
     }
     // Read in one piece of the file's size: a large station list is not copied while the
     // buffer grows.
     const QVariant root = PropertyList::read(file.read(file.size()));
-    file.close();
-    if (root.metaType() != QMetaType::fromType<QVariantMap>()) {
-        keepFileAside(QStringLiteral("it is not a readable settings file"));
-        return;
+    if (root.metaType() != QMetaType::fromType<QVariantMap>())
+        return {{}, true};
+    return {root.toMap(), false};
+}
+
+const QVariantMap &UserDefaults::values() const
+{
+    if (m_loading.valid()) {
+        Loaded loaded = m_loading.get();
+        m_values = std::move(loaded.values);
+        // Moving the file is a change of this object's state on disk, not of its values.
+        if (loaded.unreadable)
+            const_cast<UserDefaults *>(this)->keepFileAside(
+                QStringLiteral("it is not a readable settings file"));
     }
-    m_values = root.toMap();
+    return m_values;
 }
 
 QString UserDefaults::string(const QString &key) const
 {
-    const QVariant v = m_values.value(key);
+    const QVariant v = values().value(key);
     return v.metaType() == QMetaType::fromType<QString>() ? v.toString() : QString();
 }
 
@@ -81,7 +92,7 @@ bool unchanged(const QVariant &stored, const QVariant &value)
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
     // Writing what the file already holds would cost a whole write for nothing.
-    const auto it = m_values.constFind(key);
+    const auto it = values().constFind(key);
     if (it != m_values.constEnd() && unchanged(*it, value))
         return;
     m_values.insert(key, value);
@@ -90,12 +101,14 @@ void UserDefaults::setValue(const QString &key, const QVariant &value)
 
 void UserDefaults::removeValue(const QString &key)
 {
+    values();
     if (m_values.remove(key))
         m_writer->submit(m_values);
 }
 
 void UserDefaults::keepFileAside(const QString &reason)
 {
+    values();
     // Whatever is still queued would land on the file we are about to move.
     m_writer->flush();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -115,5 +128,6 @@ void UserDefaults::keepFileAside(const QString &reason)
 
 void UserDefaults::flush()
 {
+    values();
     m_writer->flush();
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <future>
 #include <memory>
 
 // The user's settings: a dictionary of property-list values kept in memory and saved as a
@@ -13,6 +14,9 @@
 // memory; each change hands a snapshot to the writer thread, so the caller never waits for
 // the disk. A file that cannot be read is never overwritten: it is kept aside under a new
 // name, and the program starts with what could be read.
+//
+// The file is read on a thread of its own from the moment the object is made, so a program
+// that makes it first can set up its windows meanwhile; the first use waits for the read.
 class UserDefaults
 {
 public:
@@ -20,10 +24,11 @@ public:
     static QString standardPath();
 
     explicit UserDefaults(QString path = standardPath());
+    ~UserDefaults();
 
     QString path() const { return m_path; }
 
-    QVariant value(const QString &key) const { return m_values.value(key); }
+    QVariant value(const QString &key) const { return values().value(key); }
     QString string(const QString &key) const;
     // A value equal to the one held already changes nothing and writes nothing.
     void setValue(const QString &key, const QVariant &value);
@@ -37,9 +42,17 @@ public:
     void flush();
 
 private:
-    void load();
+    struct Loaded
+    {
+        QVariantMap values;
+        bool unreadable = false;
+    };
+    static Loaded load(const QString &path);
+    // The values once the read is done; an unreadable file is kept aside at that moment.
+    const QVariantMap &values() const;
 
     QString m_path;
-    QVariantMap m_values;
     std::unique_ptr<StoreWriter> m_writer;
+    mutable std::future<Loaded> m_loading;
+    mutable QVariantMap m_values;
 };

@@ -146,7 +146,7 @@ TEST_F(OpenFilesTest, FilesThatStartTheProgramComeBeforeTheLaunchSteps)
 {
     writeStore({{"cast", QVariantList{station("a", "Rock")}}, {"held", "Rock"}},
                PropertyList::Format::Binary);
-    program = std::make_unique<Program>(storePath());
+    program = std::make_unique<Program>(std::make_unique<UserDefaults>(storePath()));
     window = &program->window;
     delegate = &program->delegate;
     program->launch({m3u("New", "http://new.example/"), files.write("Bad.pls", "")});

@@ -51,7 +51,7 @@ public:
 
     void start()
     {
-        program = std::make_unique<Program>(storePath());
+        program = std::make_unique<Program>(std::make_unique<UserDefaults>(storePath()));
         window = &program->window;
         delegate = &program->delegate;
         defaults = &program->defaults;
