@@ -4,20 +4,27 @@
 #include "library/Station.h"
 #include "library/StationList.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/PlayerItem.h"
 #include "platform/Predicate.h"
 #include "platform/StandardCompare.h"
+#include "table/ListView.h"
 
 #include <QAction>
 #include <QSet>
+#include <QThread>
 
 namespace {
 const QString Cast = QStringLiteral("cast");
 const QString Held = QStringLiteral("held");
 const QString KindPath = QStringLiteral("arrangedObjects.kind");
+const QString StatusPath = QStringLiteral("status");
+// Indexed by the flag of infoStat: not ready, ready.
+const QString Markers[] = {Station::Failed, Station::Playing};
 } // namespace
 
 AppDelegate::AppDelegate(UserDefaults *defaults, QObject *parent)
-    : QObject(parent), m_defaults(defaults)
+    : QObject(parent), m_defaults(defaults), m_playback(this)
 {}
 
 void AppDelegate::connectInterface(MainWindow *mainWindow)
@@ -33,6 +40,8 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
 
     connect(tags, &QComboBox::activated, this, [this] { type(); });
     connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
+    connect(mainWindow->dialAction(), &QAction::triggered, this, [this] { dial(); });
+    connect(mainWindow->table(), &QAbstractItemView::doubleClicked, this, [this] { dial(); });
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
     connect(bank, &ArrayController::rowsChanged, this,
@@ -82,10 +91,101 @@ void AppDelegate::applicationWillTerminate()
         m_defaults->setValue(Held, tags->currentText());
 }
 
-void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *)
+void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object)
 {
+    if (auto *item = qobject_cast<PlayerItem *>(object); item && keyPath == StatusPath) {
+        if (QThread::currentThread() == thread()) {
+            handleStatus(item);
+        } else {
+            // Raised on GStreamer's thread: handled on the main thread, in order of arrival,
+            // with the item kept alive until then.
+            QMetaObject::invokeMethod(
+                this, [this, held = item->shared_from_this()] { handleStatus(held.get()); },
+                Qt::QueuedConnection);
+        }
+    }
     if (keyPath == KindPath)
         storeStations();
+}
+
+void AppDelegate::handleStatus(PlayerItem *item)
+{
+    // The observation ended when the item's player was replaced: its stream no longer plays.
+    if (!item->isObservedBy(this, StatusPath))
+        return;
+    switch (item->status()) {
+    case PlayerItem::Unknown:
+        Log::write(QStringLiteral("status: unknown"));
+        break;
+    case PlayerItem::ReadyToPlay:
+        Log::write(QStringLiteral("status: ready"));
+        infoStat(item->urlText(), true);
+        break;
+    case PlayerItem::Failed:
+        Log::write(QStringLiteral("status: failed"));
+        infoStat(item->urlText(), false);
+        break;
+    }
+    item->removeObserver(this, StatusPath);
+    if (spin)
+        spin->stopAnimation(spin);
+}
+
+void AppDelegate::infoStat(const QString &uris, bool ready)
+{
+    if (!bank)
+        return;
+    // Every station counts, hidden ones too; a station without a URL text never matches.
+    for (const RecordRef &record : bank->content()) {
+        const QString text = record->string(Station::Uris);
+        if (!text.isNull() && text == uris) {
+            bank->setValue(record, Station::Stat, Markers[ready ? 1 : 0]);
+            return;
+        }
+    }
+}
+
+void AppDelegate::dial(QObject *)
+{
+    RecordRef selected;
+    if (bank && bank->selectionIndex() != ArrayController::NotFound)
+        selected = bank->arrangedObjects().value(bank->selectionIndex());
+    const QString uris = selected ? selected->string(Station::Uris) : QString();
+    if (Playback::decide(selected != nullptr, uris) == Playback::Command::Start)
+        start(selected);
+    else
+        stop();
+    stew();
+}
+
+void AppDelegate::start(const RecordRef &station)
+{
+    if (spin)
+        spin->startAnimation(spin);
+    const QString uris = station->string(Station::Uris);
+    if (uris.isNull()) {
+        // No URL text at all, so no stream to open and no text to find the station by: it
+        // fails as a stream would, after the markers are reset, and what plays goes on.
+        QMetaObject::invokeMethod(
+            this,
+            [this, station] {
+                Log::write(QStringLiteral("status: failed"));
+                if (bank && bank->content().contains(station))
+                    bank->setValue(station, Station::Stat, Station::Failed);
+                if (spin)
+                    spin->stopAnimation(spin);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_playback.start(uris);
+}
+
+void AppDelegate::stop()
+{
+    if (spin)
+        spin->stopAnimation(spin);
+    Playback::stop();
 }
 
 void AppDelegate::storeStations()

@@ -3,7 +3,9 @@
 #include "platform/ArrayController.h"
 #include "platform/BusyIndicator.h"
 #include "platform/KeyValueObserver.h"
+#include "platform/Record.h"
 #include "platform/UserDefaults.h"
+#include "playback/Playback.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -13,9 +15,10 @@
 #include <QPointer>
 
 class MainWindow;
+class PlayerItem;
 
 // The main controller: start and quit with the saved state, the tag menu and the tag filter,
-// the station markers, and the storing of the station list after each change.
+// the station markers, play and stop, and the storing of the station list after each change.
 class AppDelegate : public QObject, public KeyValueObserver
 {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
 
     void stew();
     void xtag();
+    // Marks the first station with that URL text: "▶︎" when ready, "×" when not.
+    void infoStat(const QString &uris, bool ready);
 
     QPointer<QMainWindow> window;
     QPointer<ArrayController> bank;
@@ -47,9 +52,16 @@ public:
 
 public Q_SLOTS:
     void type(QObject *sender = nullptr);
+    // Plays the selected station, switches to it, or stops the stream that plays.
+    void dial(QObject *sender = nullptr);
 
 private:
     void storeStations();
+    void start(const RecordRef &station);
+    void stop();
+    void handleStatus(PlayerItem *item);
 
     UserDefaults *m_defaults;
+    // Last, so that it goes first: it waits for start tasks that still use this observer.
+    Playback m_playback;
 };

@@ -40,6 +40,11 @@ QAction *MainWindow::quitAction() const
     return m_ui->quitAction;
 }
 
+QAction *MainWindow::dialAction() const
+{
+    return m_ui->dialAction;
+}
+
 QLineEdit *MainWindow::name() const
 {
     return m_infoUi->name;

@@ -32,6 +32,7 @@ public:
     QComboBox *tags() const;
     BusyIndicator *spin() const;
     QAction *quitAction() const;
+    QAction *dialAction() const;
 
     QDialog *info() const { return m_info; }
     QLineEdit *name() const;
