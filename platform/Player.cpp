@@ -22,16 +22,15 @@ const VelmoraPlaybinApi *playbinApi()
         if (QCoreApplication::instance())
             candidates.append(QDir(QCoreApplication::applicationDirPath()).filePath(name));
         candidates.append(QStringLiteral(VELMORA_GSTREAMER_MODULE));
-        for (const QString &path : candidates) {
-            // Kept loaded for the rest of the run: players may live until the very end.
-            auto *library = new QLibrary(path);
+        // Kept loaded for the rest of the run: players may live until the very end.
+        static QLibrary library;
+        for (const QString &path : std::as_const(candidates)) {
+            library.setFileName(path);
             using Entry = const VelmoraPlaybinApi *(*)();
-            if (auto entry =
-                    reinterpret_cast<Entry>(library->resolve(VELMORA_PLAYBIN_API_SYMBOL))) {
+            if (auto entry = reinterpret_cast<Entry>(library.resolve(VELMORA_PLAYBIN_API_SYMBOL))) {
                 api = entry();
                 return;
             }
-            delete library;
         }
     });
     return api;
