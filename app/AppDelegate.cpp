@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QSet>
-#include <QThread>
 
 namespace {
 const QString Cast = QStringLiteral("cast");
@@ -94,15 +93,11 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object)
 {
     if (auto *item = qobject_cast<PlayerItem *>(object); item && keyPath == StatusPath) {
-        if (QThread::currentThread() == thread()) {
-            handleStatus(item);
-        } else {
-            // Raised on GStreamer's thread: handled on the main thread, in order of arrival,
-            // with the item kept alive until then.
-            QMetaObject::invokeMethod(
-                this, [this, held = item->shared_from_this()] { handleStatus(held.get()); },
-                Qt::QueuedConnection);
-        }
+        // Raised on GStreamer's thread (or inside a pause on this one): always handled from
+        // the main thread's queue, in order of arrival, with the item kept alive until then.
+        QMetaObject::invokeMethod(
+            this, [this, held = item->shared_from_this()] { handleStatus(held.get()); },
+            Qt::QueuedConnection);
     }
     if (keyPath == KindPath)
         storeStations();

@@ -62,11 +62,10 @@ int main(int argc, char **argv)
     QFile store(storePath);
     store.open(QIODevice::WriteOnly);
     store.write(PropertyList::writeBinary(QVariantMap{
-        {QStringLiteral("cast"),
-         QVariantList{QVariantMap{{Station::Name, QStringLiteral("Bench")},
-                                  {Station::Uris, url},
-                                  {Station::Kind, Station::DefaultTag},
-                                  {Station::Stat, QString()}}}}}));
+        {QStringLiteral("cast"), QVariantList{QVariantMap{{Station::Name, QStringLiteral("Bench")},
+                                                          {Station::Uris, url},
+                                                          {Station::Kind, Station::DefaultTag},
+                                                          {Station::Stat, QString()}}}}}));
     store.close();
 
     Program program(storePath);
