@@ -9,8 +9,11 @@
 #include "platform/AlertQueue.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/PlayerItem.h"
 #include "platform/Predicate.h"
 #include "platform/StandardCompare.h"
+#include "playback/SharedPlayer.h"
+#include "table/ListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,10 +22,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 
-#include <QSet>
 #include <atomic>
 
 namespace {
@@ -52,10 +55,13 @@ struct ItunesRead
     std::atomic<qint64> bytesRead = 0;
     std::atomic<bool> cancelled = false;
 };
+const QString StatusPath = QStringLiteral("status");
+// Indexed by the flag of infoStat: not ready, ready.
+const QString Markers[] = {Station::Failed, Station::Playing};
 } // namespace
 
 AppDelegate::AppDelegate(UserDefaults *defaults, QObject *parent)
-    : QObject(parent), m_defaults(defaults)
+    : QObject(parent), m_defaults(defaults), m_playback(this)
 {}
 
 void AppDelegate::connectInterface(MainWindow *mainWindow)
@@ -78,6 +84,8 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(mainWindow->expoAction(), &QAction::triggered, this, [this] { expo(); });
     connect(mainWindow->impoAction(), &QAction::triggered, this, [this] { impo(); });
     connect(mainWindow->ruinAction(), &QAction::triggered, this, [this] { ruin(); });
+    connect(mainWindow->dialAction(), &QAction::triggered, this, [this] { dial(); });
+    connect(mainWindow->table(), &QAbstractItemView::doubleClicked, this, [this] { dial(); });
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
     connect(bank, &ArrayController::rowsChanged, this,
@@ -127,8 +135,15 @@ void AppDelegate::applicationWillTerminate()
         m_defaults->setValue(Held, tags->currentText());
 }
 
-void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *)
+void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object)
 {
+    if (auto *item = qobject_cast<PlayerItem *>(object); item && keyPath == StatusPath) {
+        // Raised on GStreamer's thread (or inside a pause on this one): always handled from
+        // the main thread's queue, in order of arrival, with the item kept alive until then.
+        QMetaObject::invokeMethod(
+            this, [this, held = item->shared_from_this()] { handleStatus(held.get()); },
+            Qt::QueuedConnection);
+    }
     if (keyPath == KindPath)
         storeStations();
 }
@@ -160,7 +175,10 @@ void AppDelegate::applicationOpenFiles(const QStringList &paths)
         }
     }
     xtag();
-    if (tags && playerRate() == 0.0f) {
+    // While a stream plays the menu stays where it is; with no player, the rate reads 0.
+    const std::shared_ptr<Player> player = SharedPlayer::get();
+    const float rate = player ? player->rate() : 0.0f;
+    if (tags && rate == 0.0f) {
         const int item =
             tags->findText(Station::DefaultTag, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item >= 0)
@@ -307,6 +325,86 @@ void AppDelegate::finishItunesLibrary(bool cancelled,
         type();
     }
     Q_EMIT ruinFinished();
+}
+
+void AppDelegate::handleStatus(PlayerItem *item)
+{
+    // The observation ended when the item's player was replaced: its stream no longer plays.
+    if (!item->isObservedBy(this, StatusPath))
+        return;
+    switch (item->status()) {
+    case PlayerItem::Unknown:
+        Log::write(QStringLiteral("status: unknown"));
+        break;
+    case PlayerItem::ReadyToPlay:
+        Log::write(QStringLiteral("status: ready"));
+        infoStat(item->urlText(), true);
+        break;
+    case PlayerItem::Failed:
+        Log::write(QStringLiteral("status: failed"));
+        infoStat(item->urlText(), false);
+        break;
+    }
+    item->removeObserver(this, StatusPath);
+    if (spin)
+        spin->stopAnimation(spin);
+}
+
+void AppDelegate::infoStat(const QString &uris, bool ready)
+{
+    if (!bank)
+        return;
+    // Every station counts, hidden ones too; a station without a URL text never matches.
+    for (const RecordRef &record : bank->content()) {
+        const QString text = record->string(Station::Uris);
+        if (!text.isNull() && text == uris) {
+            bank->setValue(record, Station::Stat, Markers[ready ? 1 : 0]);
+            return;
+        }
+    }
+}
+
+void AppDelegate::dial(QObject *)
+{
+    RecordRef selected;
+    if (bank && bank->selectionIndex() != ArrayController::NotFound)
+        selected = bank->arrangedObjects().value(bank->selectionIndex());
+    const QString uris = selected ? selected->string(Station::Uris) : QString();
+    if (Playback::decide(selected != nullptr, uris) == Playback::Command::Start)
+        start(selected);
+    else
+        stop();
+    stew();
+}
+
+void AppDelegate::start(const RecordRef &station)
+{
+    if (spin)
+        spin->startAnimation(spin);
+    const QString uris = station->string(Station::Uris);
+    if (uris.isNull()) {
+        // No URL text at all, so no stream to open and no text to find the station by: it
+        // fails as a stream would, after the markers are reset, and what plays goes on.
+        QMetaObject::invokeMethod(
+            this,
+            [this, station] {
+                Log::write(QStringLiteral("status: failed"));
+                if (bank && bank->content().contains(station))
+                    bank->setValue(station, Station::Stat, Station::Failed);
+                if (spin)
+                    spin->stopAnimation(spin);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_playback.start(uris);
+}
+
+void AppDelegate::stop()
+{
+    if (spin)
+        spin->stopAnimation(spin);
+    Playback::stop();
 }
 
 void AppDelegate::storeStations()

@@ -3,7 +3,9 @@
 #include "platform/ArrayController.h"
 #include "platform/BusyIndicator.h"
 #include "platform/KeyValueObserver.h"
+#include "platform/Record.h"
 #include "platform/UserDefaults.h"
+#include "playback/Playback.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -16,9 +18,10 @@
 #include <optional>
 
 class MainWindow;
+class PlayerItem;
 
 // The main controller: start and quit with the saved state, the tag menu and the tag filter,
-// the station markers, and the storing of the station list after each change.
+// the station markers, play and stop, and the storing of the station list after each change.
 class AppDelegate : public QObject, public KeyValueObserver
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
 
     void stew();
     void xtag();
+    // Marks the first station with that URL text: "▶︎" when ready, "×" when not.
+    void infoStat(const QString &uris, bool ready);
 
     QPointer<QMainWindow> window;
     QPointer<ArrayController> bank;
@@ -51,10 +56,6 @@ public:
     QPointer<QLineEdit> name;
     QPointer<QLineEdit> wloc;
     QPointer<QComboBox> cbox;
-
-    // The shared player's rate, which decides whether opened files switch the tag menu to
-    // "Default". Reads 0 while no player exists; playback installs the real reading.
-    std::function<float()> playerRate = [] { return 0.0f; };
 
 public Q_SLOTS:
     void type(QObject *sender = nullptr);
@@ -69,6 +70,8 @@ public Q_SLOTS:
     void impo(QObject *sender = nullptr);
     // The stream tracks of a playlist exported from iTunes, tagged with the file's name.
     void ruin(QObject *sender = nullptr);
+    // Plays the selected station, switches to it, or stops the stream that plays.
+    void dial(QObject *sender = nullptr);
 
 Q_SIGNALS:
     // An iTunes import has ended: stations added, file refused, or reading cancelled.
@@ -78,6 +81,11 @@ private:
     void storeStations();
     void readItunesLibrary(const QString &path);
     void finishItunesLibrary(bool cancelled, const std::optional<QList<RecordRef>> &stations);
+    void start(const RecordRef &station);
+    void stop();
+    void handleStatus(PlayerItem *item);
 
     UserDefaults *m_defaults;
+    // Last, so that it goes first: it waits for start tasks that still use this observer.
+    Playback m_playback;
 };

@@ -144,6 +144,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+QAction *MainWindow::dialAction() const
+{
+    return m_ui->dialAction;
+}
+
 QLineEdit *MainWindow::name() const
 {
     return m_infoUi->name;

@@ -40,6 +40,7 @@ public:
     QAction *expoAction() const;
     QAction *impoAction() const;
     QAction *ruinAction() const;
+    QAction *dialAction() const;
 
     QDialog *info() const { return m_info; }
     QLineEdit *name() const;

@@ -116,17 +116,6 @@ TEST_F(OpenFilesTest, KnownUrlsAreReadOnceBeforeTheFirstFile)
     EXPECT_EQ(castUris().size(), 5);
 }
 
-TEST_F(OpenFilesTest, WhileAStreamPlaysTheMenuKeepsItsPosition)
-{
-    startWith({station("a", "Jazz"), station("b", "Rock")}, "Rock");
-    delegate->playerRate = [] { return 1.0f; };
-    delegate->applicationOpenFiles({m3u("New", "http://new.example/")});
-    // "Default" sorts before "Jazz": position 2 now holds "Jazz".
-    EXPECT_EQ(menu(), QStringList({"All", "Default", "Jazz", "Rock"}));
-    EXPECT_EQ(window->tags()->currentText(), "Jazz");
-    EXPECT_EQ(shownNames(), QStringList{"a"});
-}
-
 TEST_F(OpenFilesTest, NothingAddedStillRebuildsAndFilters)
 {
     startWith({station("a", "Jazz"), station("b", "Rock")}, "Rock");

@@ -1,0 +1,33 @@
+#pragma once
+
+// The C interface of the GStreamer part of the player, a module of its own that Player loads
+// at the first play: a program that never plays never maps GStreamer, and start-up does not
+// pay for it.
+extern "C" {
+
+struct VelmoraPlaybin;
+
+enum VelmoraPlaybinEvent {
+    VelmoraPlaybinPrerolled, // the pipeline reached its first preroll (ASYNC_DONE)
+    VelmoraPlaybinError,     // an error stopped the stream
+    VelmoraPlaybinEnded      // the stream came to its end
+};
+
+// Called on GStreamer's threads; never after destroy() has returned.
+typedef void (*VelmoraPlaybinListener)(void *context, int event);
+
+struct VelmoraPlaybinApi
+{
+    // A playbin for the URI, playing through the element description audioSink, in the NULL
+    // state; null when GStreamer cannot be started or cannot make the pipeline.
+    VelmoraPlaybin *(*create)(const char *uri, const char *audioSink,
+                              VelmoraPlaybinListener listener, void *context);
+    void (*play)(VelmoraPlaybin *playbin);
+    void (*pause)(VelmoraPlaybin *playbin);
+    // Ends the sound and frees the pipeline.
+    void (*destroy)(VelmoraPlaybin *playbin);
+};
+
+#define VELMORA_PLAYBIN_API_SYMBOL "velmora_playbin_api"
+const VelmoraPlaybinApi *velmora_playbin_api(void);
+}

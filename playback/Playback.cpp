@@ -1,0 +1,52 @@
+#include "playback/Playback.h"
+
+#include "playback/SharedPlayer.h"
+
+#include <QThreadPool>
+
+Playback::Playback(KeyValueObserver *observer) : m_observer(observer) {}
+
+Playback::~Playback()
+{
+    QMutexLocker locker(&m_mutex);
+    while (m_running > 0)
+        m_idle.wait(&m_mutex);
+    locker.unlock();
+    SharedPlayer::forget(m_observer);
+}
+
+Playback::Command Playback::decide(bool selected, const QString &uris)
+{
+    const std::shared_ptr<Player> player = SharedPlayer::get();
+    if (!selected)
+        return Command::Stop;
+    if (!player || player->rate() == 0)
+        return Command::Start;
+    const QString playing = player->urlText();
+    if (!playing.isEmpty() && playing != uris)
+        return Command::Start;
+    return Command::Stop;
+}
+
+void Playback::start(const QString &uris)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        ++m_running;
+    }
+    QThreadPool::globalInstance()->start([this, uris] {
+        // Opening a stream takes no lock: only installing and playing it does.
+        std::shared_ptr<Player> player =
+            Player::playerWithPlayerItem(PlayerItem::playerItemWithURL(uris));
+        SharedPlayer::install(std::move(player), m_observer);
+        QMutexLocker locker(&m_mutex);
+        if (--m_running == 0)
+            m_idle.wakeAll();
+    });
+}
+
+void Playback::stop()
+{
+    if (const std::shared_ptr<Player> player = SharedPlayer::get())
+        player->pause();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/KeyValueObserver.h"
+
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+// Play and stop through the shared player, on behalf of the one object that observes the
+// players' status (the main controller). Starts run as tasks on Qt's global thread pool.
+class Playback
+{
+public:
+    enum class Command { Start, Stop };
+
+    explicit Playback(KeyValueObserver *observer);
+    // Waits for the start tasks still running, which use the observer, then ends its
+    // observation of the shared player's item.
+    ~Playback();
+
+    Playback(const Playback &) = delete;
+    Playback &operator=(const Playback &) = delete;
+
+    // The play command's choice, from the selected station's URL text (or no selection) and
+    // the shared player: start when nothing was started, when the player stands still, or
+    // when it plays another stream; otherwise stop.
+    static Command decide(bool selected, const QString &uris);
+
+    // Hands the start task for the URL text to the global thread pool and returns at once.
+    void start(const QString &uris);
+    // Pauses the shared player, if there is one; it stays the shared player.
+    static void stop();
+
+private:
+    KeyValueObserver *m_observer;
+    QMutex m_mutex;
+    QWaitCondition m_idle;
+    int m_running = 0;
+};

@@ -1,0 +1,39 @@
+#include "playback/SharedPlayer.h"
+
+#include <QMutex>
+
+namespace {
+
+const QString StatusKey = QStringLiteral("status");
+
+QMutex lock;
+std::shared_ptr<Player> installed;
+
+} // namespace
+
+std::shared_ptr<Player> SharedPlayer::get()
+{
+    QMutexLocker locker(&lock);
+    return installed;
+}
+
+void SharedPlayer::install(std::shared_ptr<Player> player, KeyValueObserver *observer)
+{
+    QMutexLocker locker(&lock);
+    std::shared_ptr<Player> previous = std::exchange(installed, std::move(player));
+    if (previous) {
+        // A notice of the replaced stream would only mark a station that no longer plays.
+        previous->currentItem()->removeObserver(observer, StatusKey);
+        // Released here, before the new stream plays, so the two are never heard together.
+        previous.reset();
+    }
+    installed->currentItem()->addObserver(observer, StatusKey);
+    installed->play();
+}
+
+void SharedPlayer::forget(KeyValueObserver *observer)
+{
+    QMutexLocker locker(&lock);
+    if (installed)
+        installed->currentItem()->removeObserver(observer, StatusKey);
+}
