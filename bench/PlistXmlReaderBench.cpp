@@ -1,8 +1,10 @@
 // Measures how fast PlistXmlReader reads an iTunes-style library against expat alone on the
 // same bytes. The library importer needs the reader at no less than 0.9 of expat's speed.
 //
-//   bench_plist_xml [tracks] [rounds]
+//   bench_plist_xml [tracks] [rounds] [way]
 //
+// A way (0, 1 or 2) measures that way of reading alone, which is handy under callgrind; its
+// ratio is then to itself.
 // Prints bytes per second for each way of reading and its ratio to expat with no handlers,
 // the best of all rounds (the rounds take turns, so drift of the machine hits all alike).
 // Nothing is asserted.
@@ -248,6 +250,7 @@ int main(int argc, char **argv)
 {
     const int tracks = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 15;
+    const int only = argc > 3 ? std::atoi(argv[3]) : -1;
     const QByteArray xml = makeLibrary(tracks);
     std::printf("%d tracks, %.1f MB, %lld KB chunks, best of %d rounds\n", tracks,
                 double(xml.size()) / 1e6, static_cast<long long>(Chunk / 1024), rounds);
@@ -270,6 +273,8 @@ int main(int argc, char **argv)
                     },
                     {}});
 
+    if (only >= 0 && only < int(ways.size()))
+        ways = {ways[only]};
     for (int round = 0; round < rounds; ++round) {
         for (Way &way : ways) {
             const auto start = std::chrono::steady_clock::now();

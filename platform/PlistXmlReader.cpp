@@ -2,14 +2,12 @@
 
 #include "platform/PropertyList.h"
 
-#include <QDate>
-#include <QTime>
-
 #include <charconv>
 #include <climits>
 #include <cstring>
 #include <expat.h>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -54,36 +52,87 @@ bool parseReal(std::string_view text, double *value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
-bool parseDigits(std::string_view text, int *value)
+// Plain decimal digits, the common case, read without the general parser: nineteen digits
+// can overflow qint64, so up to eighteen.
+bool parsePlainDecimal(std::string_view text, qint64 *value)
 {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-    return error == std::errc() && end == text.data() + text.size() && text.front() != '-';
+    if (text.empty() || text.size() > 18)
+        return false;
+    qint64 result = 0;
+    for (char c : text) {
+        const unsigned digit = unsigned(c) - '0';
+        if (digit > 9)
+            return false;
+        result = result * 10 + qint64(digit);
+    }
+    *value = result;
+    return true;
 }
 
-// YYYY-MM-DDTHH:MM:SSZ, always in UTC.
-QDateTime parseDate(std::string_view text)
+// The value of count decimal digits at text, or -1.
+int fixedDigits(const char *text, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned digit = unsigned(text[i]) - '0';
+        if (digit > 9)
+            return -1;
+        value = value * 10 + int(digit);
+    }
+    return value;
+}
+
+bool isLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, the way QDate counts.
+qint64 daysSinceEpoch(int year, int month, int day)
+{
+    year -= month <= 2;
+    const int era = year / 400; // years here are never negative
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// YYYY-MM-DDTHH:MM:SSZ, always in UTC, as milliseconds since 1970. Read by hand: a library
+// holds several dates for every track, and QDate and QTime cost more than the whole check.
+bool parseDate(std::string_view text, qint64 *msecs)
 {
     if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
         text[13] != ':' || text[16] != ':' || text[19] != 'Z')
-        return {};
-    int year, month, day, hour, minute, second;
-    if (!parseDigits(text.substr(0, 4), &year) || !parseDigits(text.substr(5, 2), &month) ||
-        !parseDigits(text.substr(8, 2), &day) || !parseDigits(text.substr(11, 2), &hour) ||
-        !parseDigits(text.substr(14, 2), &minute) || !parseDigits(text.substr(17, 2), &second))
-        return {};
-    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second))
-        return {};
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+        return false;
+    const char *at = text.data();
+    const int year = fixedDigits(at, 4);
+    const int month = fixedDigits(at + 5, 2);
+    const int day = fixedDigits(at + 8, 2);
+    const int hour = fixedDigits(at + 11, 2);
+    const int minute = fixedDigits(at + 14, 2);
+    const int second = fixedDigits(at + 17, 2);
+    // There is no year 0, and no leap second either.
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1 ||
+        day > monthDays[month - 1] + (month == 2 && isLeapYear(year)) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    *msecs = (((daysSinceEpoch(year, month, day) * 24 + hour) * 60 + minute) * 60 + second) * 1000;
+    return true;
 }
 
-// strcmp against a literal, unrolled.
+// Compares a name with a literal whose first letter is already known to match, one letter
+// after the other, stopping at the first that differs.
+template <size_t N, size_t... I>
+bool restIs(const char *name, const char (&literal)[N], std::index_sequence<I...>)
+{
+    return ((name[I + 1] == literal[I + 1]) && ...);
+}
+
 template <size_t N> bool is(const char *name, const char (&literal)[N])
 {
-    for (size_t i = 0; i < N; ++i) {
-        if (name[i] != literal[i])
-            return false;
-    }
-    return true;
+    return restIs(name, literal, std::make_index_sequence<N - 1>());
 }
 
 } // namespace
@@ -308,6 +357,11 @@ void PlistXmlReader::endScalar()
     const std::string_view text = trimmed(m_text);
     switch (element) {
     case Element::Integer: {
+        qint64 plain = 0;
+        if (parsePlainDecimal(text, &plain)) {
+            m_handler->integer(plain);
+            break;
+        }
         const bool negative = !text.empty() && text.front() == '-';
         quint64 magnitude = 0;
         if (!parseMagnitude(text.substr(negative || (!text.empty() && text.front() == '+')),
@@ -346,12 +400,12 @@ void PlistXmlReader::endScalar()
         m_handler->boolean(element == Element::True);
         break;
     case Element::Date: {
-        const QDateTime date = parseDate(text);
-        if (!date.isValid()) {
+        qint64 msecs = 0;
+        if (!parseDate(text, &msecs)) {
             fail(QStringLiteral("a malformed date"));
             return;
         }
-        m_handler->date(date);
+        m_handler->date(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
         break;
     }
     case Element::Data: {

@@ -90,6 +90,38 @@ TEST(PropertyListXmlStream, EmitsEventsInDocumentOrderWhateverTheChunks)
     }
 }
 
+// expat converts text of other encodings piece by piece into a scratch buffer it reuses, and
+// hands over references and line ends from its own stack: values must come through whole.
+TEST(PropertyListXmlStream, ReadsLongTextOfOtherEncodings)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QChar(u"a\u00E9z\u00FF"[i % 4]);
+    const QString xml = "<?xml version=\"1.0\" encoding=\"%1\"?>\n<plist><array><string>" + text +
+                        "</string><string>&amp;\n" + text.left(7) + "</string></array></plist>";
+    const QStringList expected = {"array", "string " + text, "string &\n" + text.left(7), "end"};
+    const struct
+    {
+        const char *encoding;
+        QByteArray bytes;
+    } cases[] = {
+        {"ISO-8859-1", xml.arg("ISO-8859-1").toLatin1()},
+        {"UTF-16",
+         "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(xml.arg("UTF-16").utf16()),
+                                 xml.arg("UTF-16").size() * 2)},
+        {"UTF-8", xml.arg("UTF-8").toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoding);
+        for (qsizetype chunk : {c.bytes.size(), qsizetype(1), qsizetype(1000)}) {
+            SCOPED_TRACE(chunk);
+            bool ok = false;
+            EXPECT_EQ(eventsOf(c.bytes, chunk, &ok), expected);
+            EXPECT_TRUE(ok);
+        }
+    }
+}
+
 TEST(PropertyListXmlStream, NoEventFollowsAFault)
 {
     const struct
