@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -43,19 +44,36 @@ public:
 
     bool evaluate(const QString &value)
     {
+        // Records that share one text (the same tag read from the store) are answered by the
+        // text's address alone. The slot holds the text, so the address cannot be reused by
+        // another text while it is there.
+        Recent &slot = m_recent[(quintptr(value.constData()) >> 4) % m_recent.size()];
+        if (slot.value.constData() == value.constData() && slot.value.size() == value.size())
+            return slot.answer;
         const auto known = m_answers.constFind(value);
-        if (known != m_answers.constEnd())
-            return *known;
-        const bool answer = m_regex ? m_regex->matches(value) : m_search->isFoundIn(value);
-        m_answers.insert(value, answer);
+        bool answer;
+        if (known != m_answers.constEnd()) {
+            answer = *known;
+        } else {
+            answer = m_regex ? m_regex->matches(value) : m_search->isFoundIn(value);
+            m_answers.insert(value, answer);
+        }
+        slot = {value, answer};
         return answer;
     }
 
 private:
+    struct Recent
+    {
+        QString value;
+        bool answer = false;
+    };
+
     QString m_key;
     std::optional<RegularExpression> m_regex;
     std::optional<CaseInsensitiveSearch> m_search;
     QHash<QString, bool> m_answers;
+    std::array<Recent, 64> m_recent;
 };
 
 struct Predicate::Data
@@ -108,7 +126,7 @@ bool Predicate::evaluate(const QVariantMap &record) const
     for (Term &term : m_data->terms) {
         const auto value = record.constFind(term.key());
         if (value != record.constEnd() && value->typeId() == QMetaType::QString &&
-            term.evaluate(value->toString()))
+            term.evaluate(*static_cast<const QString *>(value->constData())))
             return true;
     }
     return false;
