@@ -95,6 +95,12 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
             });
 }
 
+AppDelegate::~AppDelegate()
+{
+    // A change not stored yet is stored now: no station is lost on the way out.
+    writeStations();
+}
+
 void AppDelegate::fillBankFromStore()
 {
     if (!bank)
@@ -130,6 +136,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
+    writeStations(); // the list as of its last change, before the markers are reset
     stew();
     if (tags)
         m_defaults->setValue(Held, tags->currentText());
@@ -409,6 +416,20 @@ void AppDelegate::stop()
 
 void AppDelegate::storeStations()
 {
+    // Changes made together (a drag's removal, insertion and new filter) are stored once,
+    // as soon as the event at hand is done: the store never holds a list halfway through a
+    // move, and a move costs one snapshot of the list, not three.
+    if (m_storePending)
+        return;
+    m_storePending = true;
+    QMetaObject::invokeMethod(this, &AppDelegate::writeStations, Qt::QueuedConnection);
+}
+
+void AppDelegate::writeStations()
+{
+    if (!m_storePending)
+        return;
+    m_storePending = false;
     if (bank)
         m_defaults->setValue(Cast, StationList::toStored(bank->content()));
 }

@@ -28,6 +28,7 @@ class AppDelegate : public QObject, public KeyValueObserver
 
 public:
     explicit AppDelegate(UserDefaults *defaults, QObject *parent = nullptr);
+    ~AppDelegate() override;
 
     // Takes its outlets from the interface and connects the interface's actions.
     void connectInterface(MainWindow *mainWindow);
@@ -45,6 +46,8 @@ public:
 
     void stew();
     void xtag();
+    // Stores a change of the list that is still waiting to be stored.
+    void writeStations();
     // Marks the first station with that URL text: "▶︎" when ready, "×" when not.
     void infoStat(const QString &uris, bool ready);
 
@@ -86,6 +89,7 @@ private:
     void handleStatus(PlayerItem *item);
 
     UserDefaults *m_defaults;
+    bool m_storePending = false;
     // Last, so that it goes first: it waits for start tasks that still use this observer.
     Playback m_playback;
 };

@@ -52,6 +52,7 @@ bool launch()
 // Lets the writer thread finish and the table repaint, neither of which is timed.
 void settle(Program &program)
 {
+    program.delegate.writeStations();
     program.defaults.flush();
     QCoreApplication::processEvents();
 }
@@ -86,6 +87,7 @@ void ReportedChange(benchmark::State &state)
 
         const auto start = std::chrono::steady_clock::now();
         bank->setValue(record, Station::Kind, kind);
+        program.delegate.writeStations(); // the store's part, which follows the change at once
         state.SetIterationTime(secondsSince(start));
 
         settle(program);
@@ -103,6 +105,7 @@ void XtagType(benchmark::State &state, const char *tag)
         const auto start = std::chrono::steady_clock::now();
         program.delegate.xtag();
         program.delegate.type();
+        program.delegate.writeStations();
         state.SetIterationTime(secondsSince(start));
 
         settle(program);

@@ -63,6 +63,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 // work too, measured apart.
 double settle(Program &program)
 {
+    program.delegate.writeStations();
     program.defaults.flush();
     const auto start = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
@@ -112,6 +113,7 @@ void RemoveSelected(benchmark::State &state)
 
         const auto start = std::chrono::steady_clock::now();
         QTest::keyClick(box, Qt::Key_Return);
+        program.delegate.writeStations(); // the store's part, which follows the removal at once
         state.SetIterationTime(secondsSince(start));
 
         paint += settle(program);
@@ -155,6 +157,7 @@ void DragMove(benchmark::State &state, const char *tag)
         const auto start = std::chrono::steady_clock::now();
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(table->viewport(), &drop);
+        program.delegate.writeStations(); // the store's part, which follows the move at once
         state.SetIterationTime(secondsSince(start));
 
         if (!drop.isAccepted()) {

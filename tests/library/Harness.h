@@ -41,8 +41,10 @@ public:
     // What is on disk once every pending write has landed.
     QVariantMap stored()
     {
-        if (program)
+        if (program) {
+            program->delegate.writeStations();
             program->defaults.flush();
+        }
         QFile f(storePath());
         f.open(QIODevice::ReadOnly);
         return PropertyList::read(f.readAll()).toMap();
