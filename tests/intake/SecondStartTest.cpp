@@ -51,7 +51,12 @@ protected:
         second.setWorkingDirectory(workingFolder);
         second.start(VELMORA_EXECUTABLE, arguments);
         EXPECT_TRUE(second.waitForFinished(30000));
-        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+        if (second.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "the second start ended abnormally:\n"
+                          << second.readAllStandardError().toStdString();
+            return -1;
+        }
+        return second.exitCode();
     }
     bool waitFor(const std::function<bool()> &done)
     {

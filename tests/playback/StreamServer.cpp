@@ -68,7 +68,7 @@ void StreamServer::run()
             }
         }
     };
-    auto respond = [this, feed](QTcpSocket *socket, const QString &target) {
+    auto respond = [feed](QTcpSocket *socket, const QString &target) {
         const QString path = target.section(QLatin1Char('?'), 0, 0);
         if (path == QLatin1String("/tone.mp3") || path == QLatin1String("/held/tone.mp3")) {
             socket->write(header("200 OK", "audio/mpeg"));
