@@ -11,7 +11,9 @@
 
 namespace {
 
-// The module is looked for beside the program first, then where the build left it.
+// The module is looked for beside the program first (a build folder), then in the program's
+// own folder of the installed tree, found relative to the program so that any prefix works,
+// then where the build left it (the test programs, which live elsewhere).
 const VelmoraPlaybinApi *playbinApi()
 {
     static const VelmoraPlaybinApi *api = nullptr;
@@ -19,8 +21,11 @@ const VelmoraPlaybinApi *playbinApi()
     std::call_once(once, [] {
         const QString name = QStringLiteral("libvelmora-gstreamer.so");
         QStringList candidates;
-        if (QCoreApplication::instance())
-            candidates.append(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+        if (QCoreApplication::instance()) {
+            const QDir programDir(QCoreApplication::applicationDirPath());
+            candidates.append(programDir.filePath(name));
+            candidates.append(programDir.filePath(QStringLiteral(VELMORA_MODULE_DIR "/") + name));
+        }
         candidates.append(QStringLiteral(VELMORA_GSTREAMER_MODULE));
         // Kept loaded for the rest of the run: players may live until the very end.
         static QLibrary library;

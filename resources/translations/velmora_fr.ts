@@ -1,0 +1,247 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>Velmora</name>
+    <message>
+        <source>Invalid URL</source>
+        <translation>URL non valide</translation>
+    </message>
+    <message>
+        <source>URL already exists</source>
+        <translation>Cette URL existe déjà</translation>
+    </message>
+    <message>
+        <source>Export all the stations to .plist file.</source>
+        <translation>Exporter toutes les stations dans un fichier .plist.</translation>
+    </message>
+    <message>
+        <source>Station files</source>
+        <translation>Fichiers de stations</translation>
+    </message>
+    <message>
+        <source>Select exported .plist file.</source>
+        <translation>Choisissez le fichier .plist exporté.</translation>
+    </message>
+    <message>
+        <source>Select XML file exported from iTunes. Found links will take the name of document title as tag.</source>
+        <translation>Choisissez le fichier XML exporté depuis iTunes. Les liens trouvés prendront le titre du document comme étiquette.</translation>
+    </message>
+    <message>
+        <source>iTunes playlists</source>
+        <translation>Listes de lecture iTunes</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Présentation</translation>
+    </message>
+    <message>
+        <source>After the Music.app replaced the iTunes, we have not been able to reach Internet Radio stations. This Internet Radio Client is a substitution.</source>
+        <translation>Depuis que l’app Music a remplacé iTunes, les stations de radio Internet n’y sont plus accessibles. Ce client de radio Internet la remplace.</translation>
+    </message>
+    <message>
+        <source>Adding stations</source>
+        <translation>Ajouter des stations</translation>
+    </message>
+    <message>
+        <source>Drop .webloc, .m3u, .pls or .asx files onto app's icon to add to the table. </source>
+        <translation>Déposez des fichiers .webloc, .m3u, .pls ou .asx sur l’icône de l’application pour les ajouter au tableau. </translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Select a station on the table, press Command+R or double click to play or stop.</source>
+        <translation>Sélectionnez une station dans le tableau, puis appuyez sur Ctrl+R ou double-cliquez dessus pour lancer ou arrêter la lecture.</translation>
+    </message>
+    <message>
+        <source>Edit station ID</source>
+        <translation>Renommer une station</translation>
+    </message>
+    <message>
+        <source>With a station selected, press return to edit a station name.</source>
+        <translation>Une station étant sélectionnée, appuyez sur Entrée pour modifier son nom.</translation>
+    </message>
+    <message>
+        <source>Station tagging</source>
+        <translation>Étiqueter les stations</translation>
+    </message>
+    <message>
+        <source>Command+i to get info for selected station, where you can set a tag. Use tag to classify stations, like genres, musician or anything you like.</source>
+        <translation>Ctrl+I affiche les informations de la station sélectionnée, où vous pouvez lui donner une étiquette. Les étiquettes servent à classer les stations, par genre, par musicien ou selon vos envies.</translation>
+    </message>
+    <message>
+        <source>Export and import</source>
+        <translation>Exporter et importer</translation>
+    </message>
+    <message>
+        <source>Under File menu, you can export or import stations in propertylist format. You can also import from XML exported from iTunes. On iTunes, create a playlist&gt; drag stations you like. And from the menu&gt; File&gt; Library&gt; Export Playlist&gt; Save as XML. Then you can import it into Velmora. XML's title becomes a tag in Velmora.</source>
+        <translation>Le menu Fichier permet d’exporter et d’importer les stations au format liste de propriétés (property list). Vous pouvez aussi importer un fichier XML exporté depuis iTunes : dans iTunes, créez une liste de lecture et faites-y glisser les stations de votre choix, puis choisissez Fichier &gt; Bibliothèque &gt; Exporter la liste de lecture et enregistrez-la au format XML. Vous pouvez ensuite l’importer dans Velmora. Le titre du fichier XML devient une étiquette dans Velmora.</translation>
+    </message>
+    <message>
+        <source>Streaming URLs</source>
+        <translation>URL de diffusion</translation>
+    </message>
+    <message>
+        <source>Radio stations' web sites can be found at directory sites such as www.radio-browser.info, www.shoutcast.com and www.internet-radio.com, or by searching the web for internet radio stations on Google or a similar search engine. Even where a site plays a station, its streaming URL is hard to find, and the browser's developer tools and some knowledge may be needed. The steps below use Firefox or Chromium. Play the station on its web site and press Ctrl+Shift+I to show the developer tools; choose the Network tab, where the request that keeps on loading, often of type audio or media, is usually the stream. Right-click it and copy its URL, then try it in a new browser tab: if it works, the browser plays the stream. Then make a file that Velmora takes: a text file whose name ends in .m3u and that holds the URL on a line of its own, or a .webloc file. Finally open that file with Velmora: drop it onto Velmora's window, or choose Velmora in your file manager's Open With menu.</source>
+        <translation>Les sites des stations de radio se trouvent dans des annuaires comme www.radio-browser.info, www.shoutcast.com et www.internet-radio.com, ou en cherchant « radio Internet » sur Google ou un moteur de recherche semblable. Même quand un site diffuse une station, son URL de diffusion est difficile à trouver : il faut parfois les outils de développement du navigateur et quelques connaissances. Les étapes ci-dessous valent pour Firefox ou Chromium. Lancez la station sur son site, puis appuyez sur Ctrl+Maj+I pour afficher les outils de développement ; choisissez l’onglet Réseau, où la requête qui ne cesse de se charger, souvent de type audio ou media, est en général le flux. Faites un clic droit dessus et copiez son URL, puis essayez-la dans un nouvel onglet : si elle fonctionne, le navigateur lit le flux. Créez ensuite un fichier que Velmora accepte : un fichier texte dont le nom se termine par .m3u et qui contient l’URL sur une ligne à part, ou un fichier .webloc. Enfin, ouvrez ce fichier avec Velmora : déposez-le sur la fenêtre de Velmora, ou choisissez Velmora dans le menu Ouvrir avec de votre gestionnaire de fichiers.</translation>
+    </message>
+    <message>
+        <source>Reading the iTunes playlist…</source>
+        <translation>Lecture de la liste de lecture iTunes…</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Tous les fichiers</translation>
+    </message>
+    <message>
+        <source>Removing a Station</source>
+        <translation>Suppression d’une station</translation>
+    </message>
+    <message>
+        <source>You are going to remove selected station. Do you want to continue ?</source>
+        <translation>La station sélectionnée va être supprimée. Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Étiquette</translation>
+    </message>
+    <message>
+        <source>Playlists</source>
+        <translation>Listes de lecture</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Exported Stations</source>
+        <translation>Stations exportées</translation>
+    </message>
+    <message>
+        <source>Failed Adding a Station</source>
+        <translation>Impossible d’ajouter une station</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Toutes</translation>
+    </message>
+    <message>
+        <source>Open playlists or web links as stations.</source>
+        <translation>Ouvrir des listes de lecture ou des liens web comme stations.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>All</source>
+        <translation>Toutes</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>&amp;Station</source>
+        <translation>&amp;Station</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>&amp;Open…</source>
+        <translation>&amp;Ouvrir…</translation>
+    </message>
+    <message>
+        <source>&amp;Import Stations…</source>
+        <translation>&amp;Importer des stations…</translation>
+    </message>
+    <message>
+        <source>&amp;Export Stations…</source>
+        <translation>&amp;Exporter les stations…</translation>
+    </message>
+    <message>
+        <source>Import iTunes &amp;Playlist…</source>
+        <translation>Importer une &amp;liste de lecture iTunes…</translation>
+    </message>
+    <message>
+        <source>&amp;Play/Stop</source>
+        <translation>&amp;Lecture/Arrêt</translation>
+    </message>
+    <message>
+        <source>Station &amp;Info…</source>
+        <translation>&amp;Informations sur la station…</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>Velmora &amp;Help</source>
+        <translation>&amp;Aide de Velmora</translation>
+    </message>
+    <message>
+        <source>Check for Updates at Start</source>
+        <translation>Rechercher les mises à jour au démarrage</translation>
+    </message>
+</context>
+<context>
+    <name>InfoSheet</name>
+    <message>
+        <source>Station Info</source>
+        <translation>Informations sur la station</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nom :</translation>
+    </message>
+    <message>
+        <source>URL:</source>
+        <translation>URL :</translation>
+    </message>
+    <message>
+        <source>Tag:</source>
+        <translation>Étiquette :</translation>
+    </message>
+</context>
+<context>
+    <name>HelpPanel</name>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePanel</name>
+    <message>
+        <source>Software Update</source>
+        <translation>Mise à jour du logiciel</translation>
+    </message>
+    <message>
+        <source>A new version of Velmora is available.</source>
+        <translation>Une nouvelle version de Velmora est disponible.</translation>
+    </message>
+    <message>
+        <source>Visit the product page to read what is new and to download it.</source>
+        <translation>Consultez la page du produit pour découvrir les nouveautés et télécharger la nouvelle version.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Open Product Page</source>
+        <translation>Ouvrir la page du produit</translation>
+    </message>
+</context>
+</TS>
