@@ -1,15 +1,19 @@
 #include "StreamServer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 #include <sys/socket.h>
 
 namespace {
 
-constexpr qint64 Backlog = 64 * 1024;
+// The tone is MPEG-2 layer III at 64 kbit/s.
+constexpr qint64 BytesPerSecond = 8000;
+constexpr qint64 Burst = 2 * BytesPerSecond;
 
 QByteArray header(const char *status, const char *type, const QByteArray &more = {})
 {
@@ -70,10 +74,10 @@ void StreamServer::release()
         m_context, [this] { m_answerHeld(); }, Qt::QueuedConnection);
 }
 
-void StreamServer::setTitle(const QByteArray &title)
+void StreamServer::setTitles(const QByteArrayList &titles)
 {
     QMutexLocker locker(&m_mutex);
-    m_title = title;
+    m_titles = titles;
 }
 
 void StreamServer::setStationName(const QByteArray &name)
@@ -112,49 +116,66 @@ void StreamServer::run()
     QObject context;
     server.listen(QHostAddress::LocalHost);
 
-    // How far each ICY stream is from its next metadata block; absent for plain streams.
-    auto untilMeta = std::make_shared<QHash<QTcpSocket *, qsizetype>>();
-    auto writeAudio = [this, untilMeta](QTcpSocket *socket) {
-        auto meta = untilMeta->find(socket);
-        if (meta == untilMeta->end()) {
-            socket->write(m_audio);
+    // Where each tone stream is: in the looping tone, in its own bytes, and for an ICY stream
+    // in its titles and before its next block.
+    struct Stream
+    {
+        bool endless = true;
+        qsizetype position = 0;
+        qint64 sent = 0;
+        QElapsedTimer clock;
+        bool icy = false;
+        QByteArrayList titles;
+        qsizetype blocks = 0;
+        qsizetype untilBlock = MetaInterval;
+    };
+    auto writeAudio = [this](QTcpSocket *socket, Stream &stream, qint64 bytes) {
+        while (bytes > 0) {
+            qsizetype piece = qMin<qint64>(bytes, m_audio.size() - stream.position);
+            if (stream.icy)
+                piece = qMin(piece, stream.untilBlock);
+            socket->write(m_audio.constData() + stream.position, piece);
+            stream.position = (stream.position + piece) % m_audio.size();
+            stream.sent += piece;
+            bytes -= piece;
+            if (stream.icy && (stream.untilBlock -= piece) == 0) {
+                const QByteArrayList &titles = stream.titles;
+                socket->write(metadata(
+                    titles.isEmpty()
+                        ? QByteArray()
+                        : titles.value(qMin(stream.blocks / TitleBlocks, titles.size() - 1))));
+                ++stream.blocks;
+                stream.untilBlock = MetaInterval;
+            }
+        }
+    };
+    // As a radio server sends: a burst to start with, then at the pace of the sound, so the
+    // client holds no more of the stream than it would from a real one.
+    auto feed = [this, writeAudio](QTcpSocket *socket, std::shared_ptr<Stream> stream) {
+        if (socket->state() != QTcpSocket::ConnectedState)
             return;
-        }
-        QByteArrayView rest(m_audio);
-        while (!rest.isEmpty()) {
-            const qsizetype piece = qMin(*meta, rest.size());
-            socket->write(rest.first(piece).toByteArray());
-            rest = rest.sliced(piece);
-            *meta -= piece;
-            if (*meta == 0) {
-                QMutexLocker locker(&m_mutex);
-                socket->write(metadata(m_title));
-                *meta = MetaInterval;
-            }
-        }
+        qint64 due = Burst + stream->clock.elapsed() * BytesPerSecond / 1000;
+        if (!stream->endless)
+            due = qMin<qint64>(due, m_audio.size());
+        if (due > stream->sent)
+            writeAudio(socket, *stream, due - stream->sent);
+        if (!stream->endless && stream->sent >= m_audio.size())
+            socket->disconnectFromHost();
     };
-    // Keeps a socket's send queue topped up, so the client reads the tone at its own pace.
-    auto feed = [writeAudio](QTcpSocket *socket, bool endless) {
-        while (socket->bytesToWrite() < Backlog && socket->state() == QTcpSocket::ConnectedState) {
-            writeAudio(socket);
-            if (!endless) {
-                socket->disconnectFromHost();
-                return;
-            }
-        }
-    };
-    auto respond = [this, feed, untilMeta](QTcpSocket *socket, const QString &target, bool icy) {
+    auto respond = [this, feed, writeAudio](QTcpSocket *socket, const QString &target, bool icy) {
         const QString path = target.section(QLatin1Char('?'), 0, 0);
         const bool tone = path == QLatin1String("/tone.mp3") ||
                           path == QLatin1String("/held/tone.mp3") ||
                           path == QLatin1String("/once/tone.mp3");
         QByteArray more;
+        QByteArrayList titles;
         bool down;
         {
             QMutexLocker locker(&m_mutex);
             down = m_down;
             if (icy && tone) {
                 more = "icy-metaint: " + QByteArray::number(MetaInterval) + "\r\n";
+                titles = m_titles;
                 if (!m_stationName.isEmpty())
                     more += "icy-name: " + m_stationName + "\r\n";
             }
@@ -164,17 +185,24 @@ void StreamServer::run()
             socket->disconnectFromHost();
         } else if (tone) {
             socket->write(header("200 OK", "audio/mpeg", more));
-            if (icy)
-                untilMeta->insert(socket, MetaInterval);
+            auto stream = std::make_shared<Stream>();
+            stream->endless = path != QLatin1String("/once/tone.mp3");
+            stream->icy = icy;
+            stream->titles = titles;
+            stream->clock.start();
             m_streams.append(socket);
-            const bool endless = path != QLatin1String("/once/tone.mp3");
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
-                             [socket, feed, endless] { feed(socket, endless); });
-            feed(socket, endless);
+            auto *pace = new QTimer(socket);
+            QObject::connect(pace, &QTimer::timeout, socket,
+                             [socket, feed, stream] { feed(socket, stream); });
+            pace->start(50);
+            feed(socket, stream);
         } else if (path == QLatin1String("/brief/tone.mp3")) {
+            // A file, not a stream: all of it at once.
             socket->write(header("200 OK", "audio/mpeg",
                                  "Content-Length: " + QByteArray::number(m_audio.size()) + "\r\n"));
-            feed(socket, false);
+            Stream file;
+            writeAudio(socket, file, m_audio.size());
+            socket->disconnectFromHost();
         } else if (path == QLatin1String("/noise")) {
             socket->write(header("200 OK", "audio/mpeg"));
             socket->write(
@@ -221,7 +249,6 @@ void StreamServer::run()
                         m_open.removeOne(target);
                     }
                     held->removeIf([socket](const Held &h) { return h.socket == socket; });
-                    untilMeta->remove(socket);
                     m_streams.removeOne(socket);
                     socket->deleteLater();
                 });

@@ -18,12 +18,14 @@ class QTcpSocket;
 //   /held/tone.mp3?...  the endless tone, but only once release() was called
 //   /noise              a body that is no audio
 //   anything else       404 Not Found
-// Asked for ICY metadata (Icy-MetaData: 1), the tone streams carry the title in StreamTitle
-// blocks every MetaInterval bytes, and the station's name as icy-name.
+// Asked for ICY metadata (Icy-MetaData: 1), the tone streams carry their titles in
+// StreamTitle blocks every MetaInterval bytes, and the station's name as icy-name.
 class StreamServer : public QThread
 {
 public:
     static constexpr int MetaInterval = 2048;
+    // How many metadata blocks repeat each title of a stream before the next one follows.
+    static constexpr int TitleBlocks = 8;
 
     explicit StreamServer(QByteArray audio);
     ~StreamServer() override;
@@ -38,8 +40,9 @@ public:
     // Lets the held streams answer, those waiting and those still to come.
     void release();
 
-    // From the next metadata block on; an empty title sends empty blocks.
-    void setTitle(const QByteArray &title);
+    // The titles of each stream opened from now on, from its start: every one but the last
+    // for TitleBlocks blocks, the last from then on. None sends empty blocks.
+    void setTitles(const QByteArrayList &titles);
     // Sent with the headers of the streams opened from now on; none while empty.
     void setStationName(const QByteArray &name);
     // While down, the tone streams are answered 503 Service Unavailable.
@@ -59,7 +62,7 @@ private:
     QStringList m_requests;
     bool m_released = false;
     bool m_down = false;
-    QByteArray m_title;
+    QByteArrayList m_titles;
     QByteArray m_stationName;
     QList<QTcpSocket *> m_streams; // server thread only
     QObject *m_context = nullptr;
