@@ -29,7 +29,8 @@ public:
 
     // Hands the start task for the URL text to the global thread pool and returns at once.
     void start(const QString &uris);
-    // Pauses the shared player, if there is one; it stays the shared player.
+    // Pauses the shared player, if there is one; it stays the shared player. Ends what the
+    // last start showed and its reconnecting.
     void stop();
 
     // What plays, told of every start and stop made here.
