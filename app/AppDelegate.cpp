@@ -33,6 +33,17 @@ const QString Cast = QStringLiteral("cast");
 const QString Held = QStringLiteral("held");
 const QString KindPath = QStringLiteral("arrangedObjects.kind");
 const QString NotAppropriate = QStringLiteral("Not an appropriate format document.");
+const QString VolumeKey = QStringLiteral("volume");
+// The steps of Ctrl+Up and Ctrl+Down on the slider's 0 to 100.
+constexpr int VolumeStep = 5;
+
+// A tool tip reads markup when its text looks like some; a name from the network is text.
+QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text)
+               ? QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>")
+               : text;
+}
 
 // A window-modal file panel that deletes itself once answered.
 QFileDialog *filePanel(QWidget *window, const char *message, const char *filter,
@@ -74,6 +85,8 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     name = mainWindow->name();
     wloc = mainWindow->wloc();
     cbox = mainWindow->cbox();
+    titleLine = mainWindow->titleLine();
+    volumeSlider = mainWindow->volumeSlider();
 
     connect(tags, &QComboBox::activated, this, [this] { type(); });
     connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
@@ -86,6 +99,31 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(mainWindow->ruinAction(), &QAction::triggered, this, [this] { ruin(); });
     connect(mainWindow->dialAction(), &QAction::triggered, this, [this] { dial(); });
     connect(mainWindow->table(), &QAbstractItemView::doubleClicked, this, [this] { dial(); });
+
+    NowPlaying *playing = nowPlaying();
+    connect(playing, &NowPlaying::stateChanged, this, &AppDelegate::showNowPlaying);
+    connect(playing, &NowPlaying::titleChanged, this, &AppDelegate::showNowPlaying);
+    connect(playing, &NowPlaying::stationNameChanged, this, &AppDelegate::showNowPlaying);
+    // The slider moves in hundredths; the volume set elsewhere (the store, the desktop's
+    // controls) only moves the slider, so the finer value it was given stays.
+    connect(volumeSlider, &QSlider::valueChanged, playing,
+            [playing](int value) { playing->setVolume(value / 100.0); });
+    connect(playing, &NowPlaying::volumeChanged, this, [this](double volume) {
+        if (volumeSlider) {
+            const QSignalBlocker quiet(volumeSlider);
+            volumeSlider->setValue(qRound(volume * 100));
+        }
+        m_defaults->setValue(VolumeKey, volume);
+    });
+    connect(mainWindow->volumeUpAction(), &QAction::triggered, this, [this] {
+        if (volumeSlider)
+            volumeSlider->setValue(volumeSlider->value() + VolumeStep);
+    });
+    connect(mainWindow->volumeDownAction(), &QAction::triggered, this, [this] {
+        if (volumeSlider)
+            volumeSlider->setValue(volumeSlider->value() - VolumeStep);
+    });
+
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
     connect(bank, &ArrayController::rowsChanged, this,
@@ -118,6 +156,7 @@ void AppDelegate::fillBankFromStore()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    restoreVolume();
     stew();
     xtag();
     if (bank)
@@ -132,6 +171,27 @@ void AppDelegate::applicationDidFinishLaunching()
         }
     }
     type();
+}
+
+void AppDelegate::restoreVolume()
+{
+    // A number from 0 to 1; anything else leaves the full volume of a first start.
+    const QVariant stored = m_defaults->value(VolumeKey);
+    const QMetaType type = stored.metaType();
+    if (type == QMetaType::fromType<double>() || type == QMetaType::fromType<qlonglong>() ||
+        type == QMetaType::fromType<int>())
+        nowPlaying()->setVolume(stored.toDouble());
+}
+
+void AppDelegate::showNowPlaying()
+{
+    const NowPlaying *playing = nowPlaying();
+    if (titleLine) {
+        titleLine->setText(playing->state() == NowPlaying::State::Reconnecting
+                               ? Localization::string("Reconnecting…")
+                               : playing->title());
+        titleLine->setToolTip(plainToolTip(playing->stationName()));
+    }
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -411,7 +471,7 @@ void AppDelegate::stop()
 {
     if (spin)
         spin->stopAnimation(spin);
-    Playback::stop();
+    m_playback.stop();
 }
 
 void AppDelegate::storeStations()

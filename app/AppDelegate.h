@@ -9,10 +9,12 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
+#include <QSlider>
 
 #include <functional>
 #include <optional>
@@ -40,6 +42,9 @@ public:
 
     void observeValueForKeyPath(const QString &keyPath, QObject *object) override;
 
+    // What plays: state, stream title, station name and volume, each with its signal.
+    NowPlaying *nowPlaying() { return m_playback.nowPlaying(); }
+
     // Files opened with Velmora, in the order given: each adds a station tagged "Default"
     // unless its URL cannot be taken or is known already, which its own alert then tells.
     void applicationOpenFiles(const QStringList &paths);
@@ -59,6 +64,8 @@ public:
     QPointer<QLineEdit> name;
     QPointer<QLineEdit> wloc;
     QPointer<QComboBox> cbox;
+    QPointer<QLabel> titleLine;
+    QPointer<QSlider> volumeSlider;
 
 public Q_SLOTS:
     void type(QObject *sender = nullptr);
@@ -87,6 +94,8 @@ private:
     void start(const RecordRef &station);
     void stop();
     void handleStatus(PlayerItem *item);
+    void showNowPlaying();
+    void restoreVolume();
 
     UserDefaults *m_defaults;
     bool m_storePending = false;

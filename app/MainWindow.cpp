@@ -149,6 +149,26 @@ QAction *MainWindow::dialAction() const
     return m_ui->dialAction;
 }
 
+QAction *MainWindow::volumeUpAction() const
+{
+    return m_ui->volumeUpAction;
+}
+
+QAction *MainWindow::volumeDownAction() const
+{
+    return m_ui->volumeDownAction;
+}
+
+QLabel *MainWindow::titleLine() const
+{
+    return m_ui->titleLine;
+}
+
+QSlider *MainWindow::volumeSlider() const
+{
+    return m_ui->volumeSlider;
+}
+
 QLineEdit *MainWindow::name() const
 {
     return m_infoUi->name;

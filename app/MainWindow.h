@@ -14,7 +14,9 @@ class InfoSheet;
 class ListView;
 class QComboBox;
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
+class QSlider;
 class BusyIndicator;
 
 // The interface: the main window with the station table, the tag menu and the spinner, the
@@ -41,6 +43,11 @@ public:
     QAction *impoAction() const;
     QAction *ruinAction() const;
     QAction *dialAction() const;
+    QAction *volumeUpAction() const;
+    QAction *volumeDownAction() const;
+    // Under the table: what the stream plays, and the volume.
+    QLabel *titleLine() const;
+    QSlider *volumeSlider() const;
 
     QDialog *info() const { return m_info; }
     QLineEdit *name() const;

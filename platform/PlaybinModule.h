@@ -8,13 +8,17 @@ extern "C" {
 struct VelmoraPlaybin;
 
 enum VelmoraPlaybinEvent {
-    VelmoraPlaybinPrerolled, // the pipeline reached its first preroll (ASYNC_DONE)
-    VelmoraPlaybinError,     // an error stopped the stream
-    VelmoraPlaybinEnded      // the stream came to its end
+    VelmoraPlaybinPrerolled,   // the pipeline reached its first preroll (ASYNC_DONE)
+    VelmoraPlaybinError,       // an error stopped the stream
+    VelmoraPlaybinEnded,       // a stream of known length came to its end
+    VelmoraPlaybinCutOff,      // a stream of no known length ended: the server closed it
+    VelmoraPlaybinTitle,       // the stream's title tag, in the text
+    VelmoraPlaybinOrganization // the name the server gives its station, in the text
 };
 
-// Called on GStreamer's threads; never after destroy() has returned.
-typedef void (*VelmoraPlaybinListener)(void *context, int event);
+// Called on GStreamer's threads; never after destroy() has returned. The text is UTF-8 for
+// the tag events and null for the others, and lives only for the call.
+typedef void (*VelmoraPlaybinListener)(void *context, int event, const char *text);
 
 struct VelmoraPlaybinApi
 {
@@ -24,6 +28,8 @@ struct VelmoraPlaybinApi
                               VelmoraPlaybinListener listener, void *context);
     void (*play)(VelmoraPlaybin *playbin);
     void (*pause)(VelmoraPlaybin *playbin);
+    // The volume as a slider shows it, 0 to 1 on a cubic scale.
+    void (*setVolume)(VelmoraPlaybin *playbin, double volume);
     // Ends the sound and frees the pipeline.
     void (*destroy)(VelmoraPlaybin *playbin);
 };

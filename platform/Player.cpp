@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -56,12 +57,8 @@ std::shared_ptr<Player> Player::playerWithPlayerItem(std::shared_ptr<PlayerItem>
 
 Player::Player(std::shared_ptr<PlayerItem> item) : m_item(std::move(item))
 {
-    if (!m_item->formsURL())
-        return;
-    if (const VelmoraPlaybinApi *api = playbinApi()) {
-        m_playbin = api->create(QUrl(m_item->urlText()).toEncoded().constData(),
-                                audioSink().constData(), &Player::onEvent, this);
-    }
+    if (m_item->formsURL())
+        open();
 }
 
 Player::~Player()
@@ -70,38 +67,105 @@ Player::~Player()
         playbinApi()->destroy(m_playbin);
 }
 
+void Player::open()
+{
+    if (const VelmoraPlaybinApi *api = playbinApi()) {
+        m_playbin = api->create(QUrl(m_item->urlText()).toEncoded().constData(),
+                                audioSink().constData(), &Player::onEvent, this);
+        if (m_playbin)
+            api->setVolume(m_playbin, m_volume);
+    }
+}
+
 void Player::play()
 {
     m_rate = 1;
-    if (m_playbin) {
-        playbinApi()->play(m_playbin);
-        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_playbin) {
+            playbinApi()->play(m_playbin);
+            return;
+        }
     }
     // Nothing can be opened: the item fails at once, on this thread.
     m_rate = 0;
     m_item->settle(PlayerItem::Failed);
+    Q_EMIT m_item->halted();
 }
 
 void Player::pause()
 {
     m_rate = 0;
+    std::lock_guard lock(m_mutex);
     if (m_playbin)
         playbinApi()->pause(m_playbin);
 }
 
-void Player::onEvent(void *context, int event)
+void Player::reopen()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_rate == 0 || !m_playbin)
+        return;
+    // The broken pipeline goes first, so that its last messages are not taken for the new
+    // one's, and the two never play together.
+    playbinApi()->destroy(std::exchange(m_playbin, nullptr));
+    m_broken = false;
+    open();
+    if (m_playbin) {
+        playbinApi()->play(m_playbin);
+        return;
+    }
+    m_rate = 0;
+    Q_EMIT m_item->halted();
+}
+
+void Player::setVolume(double volume)
+{
+    m_volume = volume;
+    std::lock_guard lock(m_mutex);
+    if (m_playbin)
+        playbinApi()->setVolume(m_playbin, volume);
+}
+
+void Player::broke()
+{
+    if (m_item->status() != PlayerItem::ReadyToPlay) {
+        // It never came up: a failure, not a break.
+        m_rate = 0;
+        m_item->settle(PlayerItem::Failed);
+        Q_EMIT m_item->halted();
+        return;
+    }
+    // One break per pipeline, however many elements report it; a paused player has no
+    // stream to get back.
+    if (m_rate != 0 && !m_broken.exchange(true)) {
+        m_interrupted = true;
+        Q_EMIT m_item->interrupted();
+    }
+}
+
+void Player::onEvent(void *context, int event, const char *text)
 {
     auto *player = static_cast<Player *>(context);
     switch (event) {
     case VelmoraPlaybinPrerolled:
         player->m_item->settle(PlayerItem::ReadyToPlay);
+        if (player->m_interrupted.exchange(false))
+            Q_EMIT player->m_item->resumed();
         break;
     case VelmoraPlaybinError:
-        player->m_rate = 0;
-        player->m_item->settle(PlayerItem::Failed);
+    case VelmoraPlaybinCutOff:
+        player->broke();
         break;
     case VelmoraPlaybinEnded:
         player->m_rate = 0;
+        Q_EMIT player->m_item->halted();
+        break;
+    case VelmoraPlaybinTitle:
+        player->m_item->setTitle(QString::fromUtf8(text));
+        break;
+    case VelmoraPlaybinOrganization:
+        player->m_item->setOrganization(QString::fromUtf8(text));
         break;
     }
 }

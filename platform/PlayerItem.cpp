@@ -52,3 +52,37 @@ void PlayerItem::settle(Status status)
             o.observer->observeValueForKeyPath(StatusKey, this);
     }
 }
+
+QString PlayerItem::title() const
+{
+    QMutexLocker lock(&m_tagMutex);
+    return m_title;
+}
+
+QString PlayerItem::organization() const
+{
+    QMutexLocker lock(&m_tagMutex);
+    return m_organization;
+}
+
+void PlayerItem::setTitle(const QString &title)
+{
+    {
+        QMutexLocker lock(&m_tagMutex);
+        if (title == m_title)
+            return;
+        m_title = title;
+    }
+    Q_EMIT titleChanged(title);
+}
+
+void PlayerItem::setOrganization(const QString &organization)
+{
+    {
+        QMutexLocker lock(&m_tagMutex);
+        if (organization == m_organization)
+            return;
+        m_organization = organization;
+    }
+    Q_EMIT organizationChanged(organization);
+}

@@ -10,8 +10,9 @@
 #include <atomic>
 #include <memory>
 
-// One stream to be played: its URL text and how it came up. The status is settled once, on
-// GStreamer's thread, and each observer of "status" is told of it on that thread.
+// One stream to be played: its URL text, how it came up, and what the stream tells of itself
+// while it plays. The status is settled once, on GStreamer's thread, and each observer of
+// "status" is told of it on that thread. The signals, too, come from GStreamer's threads.
 class PlayerItem : public QObject, public std::enable_shared_from_this<PlayerItem>
 {
     Q_OBJECT
@@ -27,10 +28,27 @@ public:
     bool formsURL() const { return m_formsURL; }
     int status() const { return m_status.load(); }
 
+    // The stream's title (an ICY StreamTitle, an Ogg title comment) and the name the server
+    // gives its station (icy-name); empty until the stream tells them.
+    QString title() const;
+    QString organization() const;
+
     void addObserver(KeyValueObserver *observer, const QString &keyPath);
     // Once this returns, that observer is told nothing more by this item, on any thread.
     void removeObserver(KeyValueObserver *observer, const QString &keyPath);
     bool isObservedBy(KeyValueObserver *observer, const QString &keyPath) const;
+
+Q_SIGNALS:
+    // Once per change, not once per repetition of the tags.
+    void titleChanged(const QString &title);
+    void organizationChanged(const QString &organization);
+    // The stream came up and then broke off; its player keeps its rate and waits to be
+    // reopened.
+    void interrupted();
+    // A reopened stream came up again.
+    void resumed();
+    // The player stands still of its own accord: the stream failed or came to its end.
+    void halted();
 
 private:
     friend class Player;
@@ -38,10 +56,15 @@ private:
     PlayerItem(const QString &urlText, bool formsURL);
     // Settles the status once: later calls change nothing and tell nobody.
     void settle(Status status);
+    void setTitle(const QString &title);
+    void setOrganization(const QString &organization);
 
     const QString m_urlText;
     const bool m_formsURL;
     std::atomic<int> m_status{Unknown};
+    mutable QMutex m_tagMutex;
+    QString m_title;
+    QString m_organization;
 
     struct Observation
     {

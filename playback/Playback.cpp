@@ -30,14 +30,16 @@ Playback::Command Playback::decide(bool selected, const QString &uris)
 
 void Playback::start(const QString &uris)
 {
+    const quint64 run = m_nowPlaying.begin(uris);
     {
         QMutexLocker locker(&m_mutex);
         ++m_running;
     }
-    QThreadPool::globalInstance()->start([this, uris] {
+    QThreadPool::globalInstance()->start([this, uris, run] {
         // Opening a stream takes no lock: only installing and playing it does.
-        std::shared_ptr<Player> player =
-            Player::playerWithPlayerItem(PlayerItem::playerItemWithURL(uris));
+        std::shared_ptr<PlayerItem> item = PlayerItem::playerItemWithURL(uris);
+        m_nowPlaying.watch(item.get(), run);
+        std::shared_ptr<Player> player = Player::playerWithPlayerItem(std::move(item));
         SharedPlayer::install(std::move(player), m_observer);
         QMutexLocker locker(&m_mutex);
         if (--m_running == 0)
@@ -47,6 +49,7 @@ void Playback::start(const QString &uris)
 
 void Playback::stop()
 {
+    m_nowPlaying.end();
     if (const std::shared_ptr<Player> player = SharedPlayer::get())
         player->pause();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyValueObserver.h"
+#include "playback/NowPlaying.h"
 
 #include <QMutex>
 #include <QString>
@@ -28,10 +29,16 @@ public:
 
     // Hands the start task for the URL text to the global thread pool and returns at once.
     void start(const QString &uris);
-    // Pauses the shared player, if there is one; it stays the shared player.
-    static void stop();
+    // Pauses the shared player, if there is one; it stays the shared player. Ends what the
+    // last start showed and its reconnecting.
+    void stop();
+
+    // What plays, told of every start and stop made here.
+    NowPlaying *nowPlaying() { return &m_nowPlaying; }
 
 private:
+    // First, so that it goes last: the start tasks that the destructor waits for use it.
+    NowPlaying m_nowPlaying;
     KeyValueObserver *m_observer;
     QMutex m_mutex;
     QWaitCondition m_idle;

@@ -8,6 +8,7 @@ const QString StatusKey = QStringLiteral("status");
 
 QMutex lock;
 std::shared_ptr<Player> installed;
+double volumeOfEveryPlayer = 1;
 
 } // namespace
 
@@ -28,6 +29,7 @@ void SharedPlayer::install(std::shared_ptr<Player> player, KeyValueObserver *obs
         previous.reset();
     }
     installed->currentItem()->addObserver(observer, StatusKey);
+    installed->setVolume(volumeOfEveryPlayer);
     installed->play();
 }
 
@@ -36,4 +38,18 @@ void SharedPlayer::forget(KeyValueObserver *observer)
     QMutexLocker locker(&lock);
     if (installed)
         installed->currentItem()->removeObserver(observer, StatusKey);
+}
+
+void SharedPlayer::setVolume(double volume)
+{
+    QMutexLocker locker(&lock);
+    volumeOfEveryPlayer = volume;
+    if (installed)
+        installed->setVolume(volume);
+}
+
+double SharedPlayer::volume()
+{
+    QMutexLocker locker(&lock);
+    return volumeOfEveryPlayer;
 }

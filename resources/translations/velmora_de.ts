@@ -139,6 +139,10 @@
         <source>Open playlists or web links as stations.</source>
         <translation>Wiedergabelisten oder Weblinks als Sender öffnen.</translation>
     </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Verbindung wird wiederhergestellt…</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -193,6 +197,18 @@
     <message>
         <source>Check for Updates at Start</source>
         <translation>Beim Start nach Aktualisierungen suchen</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Lautstärke</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Up</source>
+        <translation>&amp;Lauter</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Down</source>
+        <translation>Lei&amp;ser</translation>
     </message>
 </context>
 <context>

@@ -139,6 +139,10 @@
         <source>Open playlists or web links as stations.</source>
         <translation>Abrir listas de reproducción o enlaces web como emisoras.</translation>
     </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Reconectando…</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -193,6 +197,18 @@
     <message>
         <source>Check for Updates at Start</source>
         <translation>Buscar actualizaciones al iniciar</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volumen</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Up</source>
+        <translation>&amp;Subir el volumen</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Down</source>
+        <translation>&amp;Bajar el volumen</translation>
     </message>
 </context>
 <context>

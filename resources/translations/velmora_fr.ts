@@ -139,6 +139,10 @@
         <source>Open playlists or web links as stations.</source>
         <translation>Ouvrir des listes de lecture ou des liens web comme stations.</translation>
     </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Reconnexion…</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -193,6 +197,18 @@
     <message>
         <source>Check for Updates at Start</source>
         <translation>Rechercher les mises à jour au démarrage</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Up</source>
+        <translation>&amp;Augmenter le volume</translation>
+    </message>
+    <message>
+        <source>Volume &amp;Down</source>
+        <translation>&amp;Baisser le volume</translation>
     </message>
 </context>
 <context>

@@ -1,19 +1,35 @@
 #include "StreamServer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
+#include <sys/socket.h>
 
 namespace {
 
-constexpr qint64 Backlog = 64 * 1024;
+// The tone is MPEG-2 layer III at 64 kbit/s.
+constexpr qint64 BytesPerSecond = 8000;
+constexpr qint64 Burst = 2 * BytesPerSecond;
 
-QByteArray header(const char *status, const char *type)
+QByteArray header(const char *status, const char *type, const QByteArray &more = {})
 {
     return QByteArray("HTTP/1.0 ") + status + "\r\nContent-Type: " + type +
-           "\r\nCache-Control: no-cache\r\n\r\n";
+           "\r\nCache-Control: no-cache\r\n" + more + "\r\n";
+}
+
+// One ICY metadata block: a length byte in units of 16, then the text padded with zeros.
+QByteArray metadata(const QByteArray &title)
+{
+    if (title.isEmpty())
+        return QByteArray(1, '\0');
+    QByteArray text = "StreamTitle='" + title + "';";
+    const qsizetype units = (text.size() + 15) / 16;
+    text.resize(units * 16, '\0');
+    return char(units) + text;
 }
 
 } // namespace
@@ -43,6 +59,12 @@ QStringList StreamServer::openStreams() const
     return m_open;
 }
 
+QStringList StreamServer::requests() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_requests;
+}
+
 void StreamServer::release()
 {
     QMutexLocker locker(&m_mutex);
@@ -52,32 +74,135 @@ void StreamServer::release()
         m_context, [this] { m_answerHeld(); }, Qt::QueuedConnection);
 }
 
+void StreamServer::setTitles(const QByteArrayList &titles)
+{
+    QMutexLocker locker(&m_mutex);
+    m_titles = titles;
+}
+
+void StreamServer::setStationName(const QByteArray &name)
+{
+    QMutexLocker locker(&m_mutex);
+    m_stationName = name;
+}
+
+void StreamServer::setDown(bool down)
+{
+    QMutexLocker locker(&m_mutex);
+    m_down = down;
+}
+
+void StreamServer::cut()
+{
+    QMetaObject::invokeMethod(
+        m_context,
+        [this] {
+            // A copy: each socket leaves the list as it disconnects.
+            const QList<QTcpSocket *> streams = m_streams;
+            for (QTcpSocket *socket : streams) {
+                // No lingering: what is still queued is thrown away and the peer gets a reset.
+                const linger now{1, 0};
+                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now,
+                             sizeof now);
+                socket->abort();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 void StreamServer::run()
 {
     QTcpServer server;
     QObject context;
     server.listen(QHostAddress::LocalHost);
 
-    // Keeps a socket's send queue topped up, so the client reads the tone at its own pace.
-    auto feed = [this](QTcpSocket *socket, bool endless) {
-        while (socket->bytesToWrite() < Backlog && socket->state() == QTcpSocket::ConnectedState) {
-            socket->write(m_audio);
-            if (!endless) {
-                socket->disconnectFromHost();
-                return;
+    // Where each tone stream is: in the looping tone, in its own bytes, and for an ICY stream
+    // in its titles and before its next block.
+    struct Stream
+    {
+        bool endless = true;
+        qsizetype position = 0;
+        qint64 sent = 0;
+        QElapsedTimer clock;
+        bool icy = false;
+        QByteArrayList titles;
+        qsizetype blocks = 0;
+        qsizetype untilBlock = MetaInterval;
+    };
+    auto writeAudio = [this](QTcpSocket *socket, Stream &stream, qint64 bytes) {
+        while (bytes > 0) {
+            qsizetype piece = qMin<qint64>(bytes, m_audio.size() - stream.position);
+            if (stream.icy)
+                piece = qMin(piece, stream.untilBlock);
+            socket->write(m_audio.constData() + stream.position, piece);
+            stream.position = (stream.position + piece) % m_audio.size();
+            stream.sent += piece;
+            bytes -= piece;
+            if (stream.icy && (stream.untilBlock -= piece) == 0) {
+                const QByteArrayList &titles = stream.titles;
+                socket->write(metadata(
+                    titles.isEmpty()
+                        ? QByteArray()
+                        : titles.value(qMin(stream.blocks / TitleBlocks, titles.size() - 1))));
+                ++stream.blocks;
+                stream.untilBlock = MetaInterval;
             }
         }
     };
-    auto respond = [feed](QTcpSocket *socket, const QString &target) {
+    // As a radio server sends: a burst to start with, then at the pace of the sound, so the
+    // client holds no more of the stream than it would from a real one.
+    auto feed = [this, writeAudio](QTcpSocket *socket, std::shared_ptr<Stream> stream) {
+        if (socket->state() != QTcpSocket::ConnectedState)
+            return;
+        qint64 due = Burst + stream->clock.elapsed() * BytesPerSecond / 1000;
+        if (!stream->endless)
+            due = qMin<qint64>(due, m_audio.size());
+        if (due > stream->sent)
+            writeAudio(socket, *stream, due - stream->sent);
+        if (!stream->endless && stream->sent >= m_audio.size())
+            socket->disconnectFromHost();
+    };
+    auto respond = [this, feed, writeAudio](QTcpSocket *socket, const QString &target, bool icy) {
         const QString path = target.section(QLatin1Char('?'), 0, 0);
-        if (path == QLatin1String("/tone.mp3") || path == QLatin1String("/held/tone.mp3")) {
-            socket->write(header("200 OK", "audio/mpeg"));
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
-                             [socket, feed] { feed(socket, true); });
-            feed(socket, true);
+        const bool tone = path == QLatin1String("/tone.mp3") ||
+                          path == QLatin1String("/held/tone.mp3") ||
+                          path == QLatin1String("/once/tone.mp3");
+        QByteArray more;
+        QByteArrayList titles;
+        bool down;
+        {
+            QMutexLocker locker(&m_mutex);
+            down = m_down;
+            if (icy && tone) {
+                more = "icy-metaint: " + QByteArray::number(MetaInterval) + "\r\n";
+                titles = m_titles;
+                if (!m_stationName.isEmpty())
+                    more += "icy-name: " + m_stationName + "\r\n";
+            }
+        }
+        if (down && (tone || path == QLatin1String("/brief/tone.mp3"))) {
+            socket->write(header("503 Service Unavailable", "text/plain") + "Down\n");
+            socket->disconnectFromHost();
+        } else if (tone) {
+            socket->write(header("200 OK", "audio/mpeg", more));
+            auto stream = std::make_shared<Stream>();
+            stream->endless = path != QLatin1String("/once/tone.mp3");
+            stream->icy = icy;
+            stream->titles = titles;
+            stream->clock.start();
+            m_streams.append(socket);
+            auto *pace = new QTimer(socket);
+            QObject::connect(pace, &QTimer::timeout, socket,
+                             [socket, feed, stream] { feed(socket, stream); });
+            pace->start(50);
+            feed(socket, stream);
         } else if (path == QLatin1String("/brief/tone.mp3")) {
-            socket->write(header("200 OK", "audio/mpeg"));
-            feed(socket, false);
+            // A file, not a stream: all of it at once.
+            socket->write(header("200 OK", "audio/mpeg",
+                                 "Content-Length: " + QByteArray::number(m_audio.size()) + "\r\n"));
+            Stream file;
+            writeAudio(socket, file, m_audio.size());
+            socket->disconnectFromHost();
         } else if (path == QLatin1String("/noise")) {
             socket->write(header("200 OK", "audio/mpeg"));
             socket->write(
@@ -90,10 +215,16 @@ void StreamServer::run()
     };
 
     // Held requests wait here until release().
-    auto held = std::make_shared<QList<std::pair<QTcpSocket *, QString>>>();
+    struct Held
+    {
+        QTcpSocket *socket;
+        QString target;
+        bool icy;
+    };
+    auto held = std::make_shared<QList<Held>>();
     m_answerHeld = [held, respond] {
-        for (const auto &[socket, target] : std::as_const(*held))
-            respond(socket, target);
+        for (const Held &h : std::as_const(*held))
+            respond(h.socket, h.target, h.icy);
         held->clear();
     };
 
@@ -106,16 +237,19 @@ void StreamServer::run()
                 if (answered || !request->contains("\r\n\r\n"))
                     return;
                 const QString target = QString::fromLatin1(request->split(' ').value(1));
+                const bool icy = request->toLower().contains("\r\nicy-metadata: 1\r\n");
                 {
                     QMutexLocker locker(&m_mutex);
                     m_open.append(target);
+                    m_requests.append(target);
                 }
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [=, this] {
                     {
                         QMutexLocker locker(&m_mutex);
                         m_open.removeOne(target);
                     }
-                    held->removeIf([socket](const auto &h) { return h.first == socket; });
+                    held->removeIf([socket](const Held &h) { return h.socket == socket; });
+                    m_streams.removeOne(socket);
                     socket->deleteLater();
                 });
                 bool wait;
@@ -124,9 +258,9 @@ void StreamServer::run()
                     wait = target.startsWith(QLatin1String("/held/")) && !m_released;
                 }
                 if (wait)
-                    held->append({socket, target});
+                    held->append({socket, target, icy});
                 else
-                    respond(socket, target);
+                    respond(socket, target, icy);
             });
         }
     });

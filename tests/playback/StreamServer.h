@@ -8,16 +8,25 @@
 
 #include <functional>
 
+class QTcpSocket;
+
 // A radio server on 127.0.0.1, on a thread of its own so that it serves while the test's
 // main thread is busy. Paths:
 //   /tone.mp3?...       an MP3 tone, repeated without end
-//   /brief/tone.mp3?... the same tone once, then the connection closes
+//   /brief/tone.mp3?... the same tone once, as a file of that length
+//   /once/tone.mp3?...  the same tone once, as a stream of no length that the server then ends
 //   /held/tone.mp3?...  the endless tone, but only once release() was called
 //   /noise              a body that is no audio
 //   anything else       404 Not Found
+// Asked for ICY metadata (Icy-MetaData: 1), the tone streams carry their titles in
+// StreamTitle blocks every MetaInterval bytes, and the station's name as icy-name.
 class StreamServer : public QThread
 {
 public:
+    static constexpr int MetaInterval = 2048;
+    // How many metadata blocks repeat each title of a stream before the next one follows.
+    static constexpr int TitleBlocks = 8;
+
     explicit StreamServer(QByteArray audio);
     ~StreamServer() override;
 
@@ -26,8 +35,20 @@ public:
 
     // The request targets of the connections open now, in the order they came.
     QStringList openStreams() const;
+    // The request targets of every connection so far, closed ones too.
+    QStringList requests() const;
     // Lets the held streams answer, those waiting and those still to come.
     void release();
+
+    // The titles of each stream opened from now on, from its start: every one but the last
+    // for TitleBlocks blocks, the last from then on. None sends empty blocks.
+    void setTitles(const QByteArrayList &titles);
+    // Sent with the headers of the streams opened from now on; none while empty.
+    void setStationName(const QByteArray &name);
+    // While down, the tone streams are answered 503 Service Unavailable.
+    void setDown(bool down);
+    // Drops every tone stream open now, as a server that goes away: reset, nothing more sent.
+    void cut();
 
 protected:
     void run() override;
@@ -38,7 +59,12 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_ready;
     QStringList m_open;
+    QStringList m_requests;
     bool m_released = false;
+    bool m_down = false;
+    QByteArrayList m_titles;
+    QByteArray m_stationName;
+    QList<QTcpSocket *> m_streams; // server thread only
     QObject *m_context = nullptr;
     std::function<void()> m_answerHeld; // runs on the server's thread
 };

@@ -1,0 +1,122 @@
+#include "playback/NowPlaying.h"
+
+#include "platform/PlayerItem.h"
+#include "playback/SharedPlayer.h"
+
+#include <cmath>
+
+namespace {
+constexpr int FirstDelay = 1000;
+constexpr int LongestDelay = 60000;
+} // namespace
+
+NowPlaying::NowPlaying(QObject *parent) : QObject(parent), m_delay(FirstDelay)
+{
+    m_backOff.setSingleShot(true);
+    connect(&m_backOff, &QTimer::timeout, this, &NowPlaying::reconnect);
+}
+
+void NowPlaying::setVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    volume = qBound(0.0, volume, 1.0);
+    if (volume == m_volume)
+        return;
+    m_volume = volume;
+    SharedPlayer::setVolume(volume);
+    Q_EMIT volumeChanged(volume);
+}
+
+quint64 NowPlaying::begin(const QString &uris)
+{
+    reset(State::Playing, uris);
+    return m_run;
+}
+
+void NowPlaying::end()
+{
+    reset(State::Stopped, QString());
+}
+
+void NowPlaying::reset(State state, const QString &uris)
+{
+    ++m_run;
+    m_backOff.stop();
+    m_broken.reset();
+    m_delay = FirstDelay;
+    m_uris = uris;
+    setTitle(QString());
+    setStationName(QString());
+    setState(state);
+}
+
+void NowPlaying::watch(PlayerItem *item, quint64 run)
+{
+    // Queued to this thread: the item speaks from GStreamer's threads. The item is only
+    // compared, never used, in these handlers: it may be gone by the time they run.
+    connect(item, &PlayerItem::titleChanged, this, [this, run](const QString &title) {
+        if (run == m_run)
+            setTitle(title);
+    });
+    connect(item, &PlayerItem::organizationChanged, this, [this, run](const QString &name) {
+        if (run == m_run)
+            setStationName(name);
+    });
+    connect(item, &PlayerItem::interrupted, this, [this, item, run] { interrupted(item, run); });
+    connect(item, &PlayerItem::resumed, this, [this, run] {
+        if (run != m_run)
+            return;
+        m_delay = FirstDelay;
+        setState(State::Playing);
+    });
+    connect(item, &PlayerItem::halted, this, [this, run] {
+        if (run == m_run)
+            end();
+    });
+}
+
+void NowPlaying::interrupted(PlayerItem *item, quint64 run)
+{
+    if (run != m_run)
+        return;
+    const std::shared_ptr<Player> player = SharedPlayer::get();
+    if (!player || player->currentItem().get() != item)
+        return;
+    m_broken = player;
+    setState(State::Reconnecting);
+    m_backOff.start(m_delay);
+    m_delay = qMin(m_delay * 2, LongestDelay);
+}
+
+void NowPlaying::reconnect()
+{
+    // Only the stream that broke off is got back, and only while it is the one installed.
+    const std::shared_ptr<Player> player = m_broken.lock();
+    if (player && player == SharedPlayer::get())
+        player->reopen();
+}
+
+void NowPlaying::setState(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+void NowPlaying::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged(title);
+}
+
+void NowPlaying::setStationName(const QString &name)
+{
+    if (name == m_stationName)
+        return;
+    m_stationName = name;
+    Q_EMIT stationNameChanged(name);
+}
