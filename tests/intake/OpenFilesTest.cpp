@@ -28,14 +28,6 @@ struct Alert
 class OpenFilesTest : public ::testing::Test, public Harness
 {
 protected:
-    void startWith(const QVariantList &cast, const QVariant &held = {})
-    {
-        QVariantMap values{{"cast", cast}};
-        if (held.isValid())
-            values.insert("held", held);
-        writeStore(values, PropertyList::Format::Binary);
-        start();
-    }
     QString m3u(const QString &name, const QString &url)
     {
         return files.write(name + ".m3u", url.toUtf8() + "\n");

@@ -21,14 +21,6 @@ const char *const NotAppropriate = "Not an appropriate format document.";
 class StationFileTest : public ::testing::Test, public Harness
 {
 protected:
-    void startWith(const QVariantList &cast, const QVariant &held = {})
-    {
-        QVariantMap values{{"cast", cast}};
-        if (held.isValid())
-            values.insert("held", held);
-        writeStore(values, PropertyList::Format::Binary);
-        start();
-    }
     // Runs an action, answers its panel with the name and returns what was logged meanwhile.
     std::string through(QAction *action, const QString &name)
     {

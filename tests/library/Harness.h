@@ -51,6 +51,16 @@ public:
     }
     QVariantList storedCast() { return stored().value(QStringLiteral("cast")).toList(); }
 
+    // Stores these stations (and the selected tag, when given), then starts on them.
+    void startWith(const QVariantList &cast, const QVariant &held = {},
+                   PropertyList::Format format = PropertyList::Format::Binary)
+    {
+        QVariantMap values{{QStringLiteral("cast"), cast}};
+        if (held.isValid())
+            values.insert(QStringLiteral("held"), held);
+        writeStore(values, format);
+        start();
+    }
     void start()
     {
         program = std::make_unique<Program>(std::make_unique<UserDefaults>(storePath()));

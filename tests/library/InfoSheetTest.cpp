@@ -14,17 +14,6 @@ namespace {
 class InfoSheetTest : public ::testing::Test, public Harness
 {
 protected:
-    void startWith(const QList<QVariantMap> &stations, const QString &held = QString())
-    {
-        QVariantList cast;
-        for (const QVariantMap &s : stations)
-            cast.append(s);
-        QVariantMap values{{"cast", cast}};
-        if (!held.isNull())
-            values.insert("held", held);
-        writeStore(values, PropertyList::Format::Binary);
-        start();
-    }
     QDialog *sheet() const { return window->info(); }
     // Opens the sheet as the user does, with Ctrl+I on the main window.
     void openSheet()

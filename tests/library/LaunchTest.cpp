@@ -12,26 +12,9 @@ namespace {
 
 using Format = PropertyList::Format;
 
-QVariantList castOf(const QList<QVariantMap> &stations)
-{
-    QVariantList list;
-    for (const QVariantMap &s : stations)
-        list.append(s);
-    return list;
-}
-
 class LaunchTest : public ::testing::Test, public Harness
 {
 protected:
-    void startWith(const QList<QVariantMap> &stations, const QVariant &held = {},
-                   Format format = Format::Binary)
-    {
-        QVariantMap values{{"cast", castOf(stations)}};
-        if (held.isValid())
-            values.insert("held", held);
-        writeStore(values, format);
-        start();
-    }
     QString selectedTag() const { return window->tags()->currentText(); }
 };
 

@@ -22,16 +22,9 @@ public:
 class TableFixture : public ::testing::Test, public Harness
 {
 protected:
-    void startWith(const QList<QVariantMap> &stations, const QString &held = QString())
+    void startWith(const QVariantList &cast, const QVariant &held = {})
     {
-        QVariantList cast;
-        for (const QVariantMap &s : stations)
-            cast.append(s);
-        QVariantMap values{{"cast", cast}};
-        if (!held.isNull())
-            values.insert("held", held);
-        writeStore(values, PropertyList::Format::Binary);
-        start();
+        Harness::startWith(cast, held);
         table = window->table();
         bank = window->bank();
         bank->addObserver(&counter, QStringLiteral("arrangedObjects.kind"));
