@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "bench/LaunchedProgram.h"
 #include "bench/SampleStations.h"
 #include "library/Station.h"
 #include "platform/Localization.h"
@@ -11,8 +12,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -23,31 +22,7 @@ namespace {
 
 constexpr int StationCount = 100000;
 
-// Launching over a hundred thousand stations takes a while, so every benchmark shares one
-// program; each leaves the tag menu on "All" as it found it.
-struct Launched
-{
-    QTemporaryDir dir;
-    std::unique_ptr<Program> program;
-};
-Launched *launched = nullptr;
-
-bool launch()
-{
-    launched = new Launched;
-    const QString path = launched->dir.filePath(QStringLiteral("defaults.plist"));
-    QFile file(path);
-    const QByteArray bytes = PropertyList::writeBinary(
-        SampleStations::store(SampleStations::make(StationCount), Localization::string("All")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    launched->program = std::make_unique<Program>(std::make_unique<UserDefaults>(path));
-    launched->program->launch();
-    launched->program->defaults.flush();
-    QCoreApplication::processEvents();
-    return launched->program->window.bank()->arrangedObjects().size() == StationCount;
-}
+std::unique_ptr<LaunchedProgram> launched;
 
 // Lets the writer thread finish and the table repaint, neither of which is timed.
 void settle(Program &program)
@@ -173,12 +148,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     Localization::install(&app);
-    if (!launch()) {
+    launched = LaunchedProgram::launch(StationCount);
+    if (!launched) {
         std::fprintf(stderr, "could not launch on %d stations\n", StationCount);
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
-    delete launched;
+    launched.reset();
     benchmark::Shutdown();
     return 0;
 }

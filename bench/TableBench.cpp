@@ -6,18 +6,15 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
-#include "bench/SampleStations.h"
+#include "bench/LaunchedProgram.h"
 #include "platform/Localization.h"
-#include "platform/PropertyList.h"
 #include "table/ListView.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -30,29 +27,7 @@ namespace {
 constexpr int StationCount = 100000;
 constexpr int RemovedCount = 1000;
 
-struct Launched
-{
-    QTemporaryDir dir;
-    std::unique_ptr<Program> program;
-};
-Launched *launched = nullptr;
-
-bool launch()
-{
-    launched = new Launched;
-    const QString path = launched->dir.filePath(QStringLiteral("defaults.plist"));
-    QFile file(path);
-    const QByteArray bytes = PropertyList::writeBinary(
-        SampleStations::store(SampleStations::make(StationCount), Localization::string("All")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    launched->program = std::make_unique<Program>(std::make_unique<UserDefaults>(path));
-    launched->program->launch();
-    launched->program->defaults.flush();
-    QCoreApplication::processEvents();
-    return launched->program->window.bank()->arrangedObjects().size() == StationCount;
-}
+std::unique_ptr<LaunchedProgram> launched;
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -203,12 +178,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     Localization::install(&app);
-    if (!launch()) {
+    launched = LaunchedProgram::launch(StationCount);
+    if (!launched) {
         std::fprintf(stderr, "could not launch on %d stations\n", StationCount);
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
-    delete launched;
+    launched.reset();
     benchmark::Shutdown();
     return 0;
 }
