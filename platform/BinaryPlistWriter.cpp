@@ -98,24 +98,16 @@ qsizetype BinaryPlistWriter::addString(const QString &text)
 // outside the years 1 to 9999, which the XML form cannot carry.
 qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    using Kind = PropertyList::Kind;
+    switch (PropertyList::kindOf(value)) {
+    case Kind::Bool:
         return addBool(value.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: {
-        const qsizetype index = addScalar();
-        appendInteger(&m_scalars, value.toLongLong());
-        return index;
-    }
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
+    case Kind::Integer: {
+        if (!PropertyList::isUnsigned(value)) {
+            const qsizetype index = addScalar();
+            appendInteger(&m_scalars, value.toLongLong());
+            return index;
+        }
         const quint64 number = value.toULongLong();
         const qsizetype index = addScalar();
         if (number <= quint64(INT64_MAX)) {
@@ -128,14 +120,13 @@ qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
         }
         return index;
     }
-    case QMetaType::Double:
-    case QMetaType::Float: {
+    case Kind::Real: {
         const qsizetype index = addScalar();
         m_scalars.append(char(0x23));
         appendUInt(&m_scalars, std::bit_cast<quint64>(value.toDouble()), 8);
         return index;
     }
-    case QMetaType::QDateTime: {
+    case Kind::Date: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid() || date.toUTC().date().year() < 1 || date.toUTC().date().year() > 9999)
             return addString(QString());
@@ -145,17 +136,16 @@ qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
         appendUInt(&m_scalars, std::bit_cast<quint64>(seconds), 8);
         return index;
     }
-    case QMetaType::QByteArray: {
+    case Kind::Data: {
         const QByteArray data = value.toByteArray();
         const qsizetype index = addScalar();
         appendLength(&m_scalars, 0x40, quint64(data.size()));
         m_scalars.append(data);
         return index;
     }
-    case QMetaType::QString:
+    case Kind::String:
         return addString(value.toString());
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
+    case Kind::Array: {
         if (depth >= PropertyList::MaxDepth)
             return -1;
         const qsizetype index = qsizetype(m_objects.size());
@@ -173,7 +163,7 @@ qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
         m_pending.resize(base);
         return index;
     }
-    case QMetaType::QVariantMap: {
+    case Kind::Dict: {
         if (depth >= PropertyList::MaxDepth)
             return -1;
         const qsizetype index = qsizetype(m_objects.size());
@@ -193,17 +183,16 @@ qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
         m_pending.resize(base);
         return index;
     }
-    default:
-        break;
-    }
-
-    if (value.typeId() == qMetaTypeId<PlistUid>()) {
+    case Kind::Uid: {
         const quint64 uid = value.value<PlistUid>().value;
         const int size = bytesFor(uid);
         const qsizetype index = addScalar();
         m_scalars.append(char(0x80 | (size - 1)));
         appendUInt(&m_scalars, uid, size);
         return index;
+    }
+    case Kind::Other:
+        break;
     }
     return addString(value.canConvert<QString>() ? value.toString() : QString());
 }

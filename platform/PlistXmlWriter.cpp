@@ -62,36 +62,24 @@ QByteArray PlistXmlWriter::write(const QVariant &value)
 // a record never silently loses its key.
 bool PlistXmlWriter::writeValue(const QVariant &value, int depth)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    using Kind = PropertyList::Kind;
+    switch (PropertyList::kindOf(value)) {
+    case Kind::Bool:
         writeIndent(depth);
         m_out->append(value.toBool() ? "<true/>\n" : "<false/>\n");
         return true;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
+    case Kind::Integer:
         writeIndent(depth);
-        m_out->append("<integer>").append(QByteArray::number(value.toLongLong()));
+        m_out->append("<integer>")
+            .append(PropertyList::isUnsigned(value) ? QByteArray::number(value.toULongLong())
+                                                    : QByteArray::number(value.toLongLong()));
         m_out->append("</integer>\n");
         return true;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        writeIndent(depth);
-        m_out->append("<integer>").append(QByteArray::number(value.toULongLong()));
-        m_out->append("</integer>\n");
-        return true;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case Kind::Real:
         writeIndent(depth);
         m_out->append("<real>").append(formatReal(value.toDouble())).append("</real>\n");
         return true;
-    case QMetaType::QDateTime: {
+    case Kind::Date: {
         // Whole seconds, as Apple writes them; a date without a four-digit year has no XML
         // form and goes as an empty string, like other values without one.
         const QDateTime date = value.toDateTime().toUTC();
@@ -108,11 +96,10 @@ bool PlistXmlWriter::writeValue(const QVariant &value, int depth)
         m_out->append("<date>").append(text).append("</date>\n");
         return true;
     }
-    case QMetaType::QByteArray:
+    case Kind::Data:
         writeData(value.toByteArray(), depth);
         return true;
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
+    case Kind::Array: {
         if (depth >= PropertyList::MaxDepth)
             return false;
         const QVariantList list = value.toList();
@@ -130,7 +117,7 @@ bool PlistXmlWriter::writeValue(const QVariant &value, int depth)
         m_out->append("</array>\n");
         return true;
     }
-    case QMetaType::QVariantMap: {
+    case Kind::Dict: {
         if (depth >= PropertyList::MaxDepth)
             return false;
         const QVariantMap map = value.toMap();
@@ -149,11 +136,7 @@ bool PlistXmlWriter::writeValue(const QVariant &value, int depth)
         m_out->append("</dict>\n");
         return true;
     }
-    default:
-        break;
-    }
-
-    if (value.typeId() == qMetaTypeId<PlistUid>()) {
+    case Kind::Uid:
         // XML has no UIDs; Apple writes them as this one-key dict.
         writeIndent(depth);
         m_out->append("<dict>\n");
@@ -166,6 +149,9 @@ bool PlistXmlWriter::writeValue(const QVariant &value, int depth)
         writeIndent(depth);
         m_out->append("</dict>\n");
         return true;
+    case Kind::String:
+    case Kind::Other:
+        break;
     }
     writeElement("string", value.canConvert<QString>() ? value.toString() : QString(), depth);
     return true;

@@ -75,53 +75,10 @@ private:
     QVariant m_result;
 };
 
-enum class Kind { Integer, Real, Bool, String, Date, Data, Array, Dict, Uid, Other };
-
-Kind kindOf(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return Kind::Bool;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return Kind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Kind::Real;
-    case QMetaType::QString:
-        return Kind::String;
-    case QMetaType::QDateTime:
-        return Kind::Date;
-    case QMetaType::QByteArray:
-        return Kind::Data;
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-        return Kind::Array;
-    case QMetaType::QVariantMap:
-        return Kind::Dict;
-    default:
-        return value.typeId() == qMetaTypeId<PlistUid>() ? Kind::Uid : Kind::Other;
-    }
-}
-
-bool isUnsigned(const QVariant &value)
-{
-    return value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong;
-}
-
 bool sameInteger(const QVariant &a, const QVariant &b)
 {
-    const bool aHigh = isUnsigned(a) && a.toULongLong() > quint64(INT64_MAX);
-    const bool bHigh = isUnsigned(b) && b.toULongLong() > quint64(INT64_MAX);
+    const bool aHigh = PropertyList::isUnsigned(a) && a.toULongLong() > quint64(INT64_MAX);
+    const bool bHigh = PropertyList::isUnsigned(b) && b.toULongLong() > quint64(INT64_MAX);
     if (aHigh || bHigh)
         return aHigh && bHigh && a.toULongLong() == b.toULongLong();
     return a.toLongLong() == b.toLongLong();
@@ -205,4 +162,45 @@ bool PropertyList::equal(const QVariant &a, const QVariant &b)
         break;
     }
     return a == b;
+}
+
+PropertyList::Kind PropertyList::kindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return Kind::Bool;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return Kind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Real;
+    case QMetaType::QString:
+        return Kind::String;
+    case QMetaType::QDateTime:
+        return Kind::Date;
+    case QMetaType::QByteArray:
+        return Kind::Data;
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return Kind::Array;
+    case QMetaType::QVariantMap:
+        return Kind::Dict;
+    default:
+        return value.typeId() == qMetaTypeId<PlistUid>() ? Kind::Uid : Kind::Other;
+    }
+}
+
+bool PropertyList::isUnsigned(const QVariant &value)
+{
+    return value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong;
 }

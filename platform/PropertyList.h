@@ -36,6 +36,13 @@ public:
     // string never equals a number.
     static bool equal(const QVariant &a, const QVariant &b);
 
+    // What a value is as a property list; every other QVariant type is Other, which the
+    // writers write as its text.
+    enum class Kind { Integer, Real, Bool, String, Date, Data, Array, Dict, Uid, Other };
+    static Kind kindOf(const QVariant &value);
+    // An Integer held unsigned, which may lie above the signed range.
+    static bool isUnsigned(const QVariant &value);
+
     // Deeper documents are refused rather than risking the stack.
     static constexpr int MaxDepth = 512;
 };
