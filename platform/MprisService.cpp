@@ -59,11 +59,14 @@ void MprisService::setStatus(Status status)
 
 void MprisService::setTrack(const QString &key, const QString &title, const QString &album)
 {
-    if (key == m_trackKey && title == m_title && album == m_album)
+    // No track has nothing to tell of itself, whatever is left of the last one.
+    const QString newTitle = key.isEmpty() ? QString() : title;
+    const QString newAlbum = key.isEmpty() ? QString() : album;
+    if (key == m_trackKey && newTitle == m_title && newAlbum == m_album)
         return;
     m_trackKey = key;
-    m_title = title;
-    m_album = album;
+    m_title = newTitle;
+    m_album = newAlbum;
     propertyChanged(QStringLiteral("Metadata"), metadata());
 }
 

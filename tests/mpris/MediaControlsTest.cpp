@@ -273,13 +273,18 @@ TEST_F(MediaControlsTest, EveryChangeIsSignalled)
     EXPECT_EQ(listener.seen.value("PlaybackStatus"), QVariantList({"Playing", "Stopped"}));
     EXPECT_EQ(listener.seen.value("Volume"), QVariantList({0.4}));
     QStringList titles;
-    for (const QVariant &value : listener.seen.value("Metadata"))
-        titles.append(metadataOf(value).value("xesam:title").toString());
+    QStringList changes;
+    for (const QVariant &value : listener.seen.value("Metadata")) {
+        const QVariantMap metadata = metadataOf(value);
+        titles.append(metadata.value("xesam:title").toString());
+        changes.append(metadata.value("mpris:trackid").value<QDBusObjectPath>().path() + ' ' +
+                       metadata.value("xesam:title").toString() + ' ' +
+                       metadata.value("xesam:album").toString());
+    }
     // Told once per change, though the stream repeats its tags; the stop leaves no track.
-    const QString told = titles.join('|');
-    const QVariantList changes = listener.seen.value("Metadata");
+    const QString told = changes.join('|');
     for (qsizetype i = 1; i < changes.size(); ++i)
-        EXPECT_NE(metadataOf(changes[i]), metadataOf(changes[i - 1])) << told.toStdString();
+        EXPECT_NE(changes[i], changes[i - 1]) << told.toStdString();
     EXPECT_EQ(titles.count("Second Song"), 1) << told.toStdString();
     EXPECT_LT(titles.indexOf("First Song"), titles.indexOf("Second Song")) << told.toStdString();
     EXPECT_EQ(metadataOf(listener.seen.value("Metadata").last())
