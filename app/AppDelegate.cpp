@@ -444,6 +444,12 @@ void AppDelegate::dial(QObject *)
     stew();
 }
 
+void AppDelegate::stopPlaying()
+{
+    stop();
+    stew();
+}
+
 void AppDelegate::start(const RecordRef &station)
 {
     if (spin)

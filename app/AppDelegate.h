@@ -82,6 +82,8 @@ public Q_SLOTS:
     void ruin(QObject *sender = nullptr);
     // Plays the selected station, switches to it, or stops the stream that plays.
     void dial(QObject *sender = nullptr);
+    // What the play command does when it stops.
+    void stopPlaying();
 
 Q_SIGNALS:
     // An iTunes import has ended: stations added, file refused, or reading cancelled.

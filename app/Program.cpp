@@ -4,7 +4,7 @@
 
 Program::Program(std::unique_ptr<UserDefaults> settings)
     : m_settings(std::move(settings)), defaults(*m_settings), help(new HelpPanel(&window)),
-      mend(new MendView(UpdateCheck(), &window)), delegate(&defaults)
+      mend(new MendView(UpdateCheck(), &window)), delegate(&defaults), controls(&delegate, &window)
 {
     QObject::connect(window.helpAction(), &QAction::triggered, help, &HelpPanel::showPanel);
     mend->setOutlets(&defaults, window.checkForUpdatesAction());

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
+#include "app/MediaControls.h"
 #include "help/HelpPanel.h"
 #include "platform/UserDefaults.h"
 #include "update/MendView.h"
@@ -10,7 +11,7 @@
 
 // The objects of a running Velmora, made in the order the program needs them: the settings,
 // the interface with the help panel and the update check, the main controller wired to the
-// interface, and the stored stations.
+// interface, the stored stations and the desktop's media controls.
 // launch() opens the files the program was started with, shows the window and runs the launch
 // steps; destroying it after the quit steps leaves every setting on disk.
 class Program
@@ -32,4 +33,5 @@ public:
     HelpPanel *help; // owned by the window
     MendView *mend;  // owned by the window
     AppDelegate delegate;
+    MediaControls controls;
 };
