@@ -10,3 +10,5 @@ add_executable(bench_playback_server PlaybackServer.cpp
                ${CMAKE_SOURCE_DIR}/tests/playback/StreamServer.cpp
                ${CMAKE_SOURCE_DIR}/tests/playback/StreamServer.h)
 target_link_libraries(bench_playback_server PRIVATE Qt6::Network)
+target_compile_definitions(bench_playback_server PRIVATE
+    VELMORA_TONE="${CMAKE_SOURCE_DIR}/tests/playback/fixtures/tone.mp3")

@@ -19,13 +19,6 @@ namespace {
 
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
-QByteArray tone()
-{
-    QFile file(QStringLiteral(VELMORA_TONE));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 QVariantMap radio(const QString &name, const QString &uris)
 {
     return {{Station::Name, name},
@@ -150,7 +143,7 @@ protected:
         return eventually([&] { return playerctl({"status"}) == text; });
     }
 
-    StreamServer server{::tone()};
+    StreamServer server;
     Harness h;
 };
 

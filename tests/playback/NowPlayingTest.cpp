@@ -19,13 +19,6 @@ const QString Ready = QStringLiteral("status: ready");
 const QString FailedLine = QStringLiteral("status: failed");
 const QByteArray Name = QByteArrayLiteral("Loopback FM");
 
-QByteArray tone()
-{
-    QFile file(QStringLiteral(VELMORA_FIXTURES "/tone.mp3"));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 QVariantMap radio(const QString &name, const QString &uris)
 {
     return {{Station::Name, name},
@@ -85,7 +78,7 @@ protected:
     // Longer than the first back-off, for what must not happen after it.
     static void pastFirstBackOff() { QTest::qWait(2500); }
 
-    StreamServer server{::tone()};
+    StreamServer server;
     LogCapture log;
     Harness h;
 };

@@ -15,13 +15,6 @@ namespace {
 const QString Ready = QStringLiteral("status: ready");
 const QString FailedLine = QStringLiteral("status: failed");
 
-QByteArray tone()
-{
-    QFile file(QStringLiteral(VELMORA_FIXTURES "/tone.mp3"));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 QVariantMap radio(const QString &name, const QString &kind, const QVariant &uris)
 {
     QVariantMap record{{Station::Name, name}, {Station::Kind, kind}, {Station::Stat, QString()}};
@@ -79,7 +72,7 @@ protected:
         return QTest::qWaitFor(condition, 30000);
     }
 
-    StreamServer server{::tone()};
+    StreamServer server;
     LogCapture log;
     Harness h;
 };

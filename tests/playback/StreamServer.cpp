@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -33,6 +34,13 @@ QByteArray metadata(const QByteArray &title)
 }
 
 } // namespace
+
+QByteArray StreamServer::tone()
+{
+    QFile file(QStringLiteral(VELMORA_TONE));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
 
 StreamServer::StreamServer(QByteArray audio) : m_audio(std::move(audio))
 {

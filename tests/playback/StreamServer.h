@@ -27,7 +27,10 @@ public:
     // How many metadata blocks repeat each title of a stream before the next one follows.
     static constexpr int TitleBlocks = 8;
 
-    explicit StreamServer(QByteArray audio);
+    // The tests' MP3 tone, tests/playback/fixtures/tone.mp3.
+    static QByteArray tone();
+
+    explicit StreamServer(QByteArray audio = tone());
     ~StreamServer() override;
 
     quint16 port() const { return m_port; }
