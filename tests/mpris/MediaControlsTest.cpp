@@ -264,7 +264,7 @@ TEST_F(MediaControlsTest, EveryChangeIsSignalled)
     ASSERT_TRUE(eventually([&] { return listener.seen.value("PlaybackStatus").size() == 2; }));
 
     EXPECT_EQ(listener.seen.value("PlaybackStatus"), QVariantList({"Playing", "Stopped"}));
-    EXPECT_EQ(listener.seen.value("Volume"), QVariantList({0.4}));
+    EXPECT_EQ(listener.seen.value("Volume"), QVariantList{QVariant(0.4)});
     QStringList titles;
     QStringList changes;
     for (const QVariant &value : listener.seen.value("Metadata")) {
