@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -76,6 +78,25 @@ public:
         window = nullptr;
         delegate = nullptr;
         defaults = nullptr;
+    }
+
+    // Starts build/velmora as a process in this environment, on this settings folder, and
+    // waits until its launch has stored the list in the store's binary form: the store must
+    // hold it in another form, or a marker the launch resets, beforehand.
+    bool startProgram(QProcess &program,
+                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+    {
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VELMORA_EXECUTABLE), {});
+        if (!program.waitForStarted())
+            return false;
+        auto rewritten = [this] {
+            QFile f(storePath());
+            return f.open(QIODevice::ReadOnly) && f.read(8) == "bplist00";
+        };
+        return QTest::qWaitFor(rewritten, 30000);
     }
 
     QStringList menu() const

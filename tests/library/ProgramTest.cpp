@@ -1,8 +1,5 @@
 #include "Harness.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,26 +15,9 @@ TEST(Program, StartsOnStoredStationsAndStoresTheTagWhenTerminated)
          {"held", "Gone"}},
         PropertyList::Format::Xml);
 
+    // The launch resets the stored marker and filters the table, which stores the list.
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", h.dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(VELMORA_EXECUTABLE, {});
-    ASSERT_TRUE(program.waitForStarted());
-
-    // The launch resets the stored marker and filters the table, which stores the list in the
-    // store's own binary form: then the program is up.
-    auto rewritten = [&h] {
-        QFile f(h.storePath());
-        return f.open(QIODevice::ReadOnly) && f.read(8) == "bplist00";
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!rewritten()) {
-        ASSERT_LT(waited.elapsed(), 30000) << "the program never stored its list";
-        QTest::qWait(50);
-    }
+    ASSERT_TRUE(h.startProgram(program)) << "the program never stored its list";
     h.writeStoreBytes({}); // anything the quit writes must come from the program's memory
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(30000));

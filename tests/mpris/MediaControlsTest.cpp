@@ -109,6 +109,11 @@ QVariantMap metadataOf(const QVariant &value)
     return qdbus_cast<QVariantMap>(value);
 }
 
+QString trackIdOf(const QVariantMap &metadata)
+{
+    return metadata.value("mpris:trackid").value<QDBusObjectPath>().path();
+}
+
 } // namespace
 
 // The real program in this process on a private session bus, played from a loopback server
@@ -152,10 +157,7 @@ TEST_F(MediaControlsTest, PlayPauseAndStopPlayTheSelectedStationWithItsTitleOnTh
     launch({radio("A", tone("a"))});
     Listener listener;
     EXPECT_EQ(playerctl({"status"}), "Stopped");
-    EXPECT_EQ(metadataOf(listener.player().value("Metadata"))
-                  .value("mpris:trackid")
-                  .value<QDBusObjectPath>()
-                  .path(),
+    EXPECT_EQ(trackIdOf(metadataOf(listener.player().value("Metadata"))),
               "/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
     playerctl({"play-pause"});
@@ -167,7 +169,7 @@ TEST_F(MediaControlsTest, PlayPauseAndStopPlayTheSelectedStationWithItsTitleOnTh
     ASSERT_TRUE(eventually([&] { return playerctl({"metadata", "title"}) == "Second Song"; }));
 
     const QVariantMap metadata = metadataOf(listener.player().value("Metadata"));
-    const QString trackId = metadata.value("mpris:trackid").value<QDBusObjectPath>().path();
+    const QString trackId = trackIdOf(metadata);
     EXPECT_TRUE(trackId.startsWith("/org/velmora/track/")) << trackId.toStdString();
     EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList());
     EXPECT_EQ(metadata.value("xesam:artist").metaType(), QMetaType::fromType<QStringList>());
@@ -176,10 +178,7 @@ TEST_F(MediaControlsTest, PlayPauseAndStopPlayTheSelectedStationWithItsTitleOnTh
     ASSERT_TRUE(status("Stopped"));
     EXPECT_EQ(playing()->state(), NowPlaying::State::Stopped);
     EXPECT_EQ(marker(0), Station::NoMarker);
-    EXPECT_EQ(metadataOf(listener.player().value("Metadata"))
-                  .value("mpris:trackid")
-                  .value<QDBusObjectPath>()
-                  .path(),
+    EXPECT_EQ(trackIdOf(metadataOf(listener.player().value("Metadata"))),
               "/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
     // The second play-pause starts again, the third stops: it toggles as the play command.
@@ -270,8 +269,7 @@ TEST_F(MediaControlsTest, EveryChangeIsSignalled)
     for (const QVariant &value : listener.seen.value("Metadata")) {
         const QVariantMap metadata = metadataOf(value);
         titles.append(metadata.value("xesam:title").toString());
-        changes.append(metadata.value("mpris:trackid").value<QDBusObjectPath>().path() + ' ' +
-                       metadata.value("xesam:title").toString() + ' ' +
+        changes.append(trackIdOf(metadata) + ' ' + metadata.value("xesam:title").toString() + ' ' +
                        metadata.value("xesam:album").toString());
     }
     // Told once per change, though the stream repeats its tags; the stop leaves no track.

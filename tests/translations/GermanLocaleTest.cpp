@@ -2,7 +2,6 @@
 
 #include "platform/Localization.h"
 
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
@@ -130,27 +129,11 @@ TEST(GermanProgram, StoresTheGermanAllWhenTerminated)
         PropertyList::Format::Xml);
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", h.dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LANG", "de_DE.UTF-8");
-    env.insert("LC_ALL", "de_DE.UTF-8");
-    env.remove("LANGUAGE");
-    program.setProcessEnvironment(env);
-    program.start(VELMORA_EXECUTABLE, {});
-    ASSERT_TRUE(program.waitForStarted());
-
-    // The launch stores the list in the store's own binary form: then the program is up.
-    auto rewritten = [&h] {
-        QFile f(h.storePath());
-        return f.open(QIODevice::ReadOnly) && f.read(8) == "bplist00";
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!rewritten()) {
-        ASSERT_LT(waited.elapsed(), 30000) << "the program never stored its list";
-        QTest::qWait(50);
-    }
+    QProcessEnvironment german = QProcessEnvironment::systemEnvironment();
+    german.insert("LANG", "de_DE.UTF-8");
+    german.insert("LC_ALL", "de_DE.UTF-8");
+    german.remove("LANGUAGE");
+    ASSERT_TRUE(h.startProgram(program, german)) << "the program never stored its list";
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0);
