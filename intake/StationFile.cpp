@@ -39,7 +39,7 @@ std::optional<QList<RecordRef>> StationFile::read(const QString &path)
 
 std::optional<QList<RecordRef>> StationFile::read(const QByteArray &bytes)
 {
-    const QVariant list = PropertyList::read(bytes);
+    const QVariant list = PropertyList::read(bytes, nullptr, PropertyList::Dictionaries::Compact);
     if (list.metaType() != QMetaType::fromType<QVariantList>())
         return std::nullopt;
     return StationList::fromStored(list.toList());

@@ -27,17 +27,19 @@ double toDouble(quint64 bits)
 
 } // namespace
 
-QVariant BinaryPlistReader::read(const QByteArray &bytes)
+QVariant BinaryPlistReader::read(const QByteArray &bytes, PropertyList::Dictionaries dictionaries)
 {
-    BinaryPlistReader reader(bytes);
+    BinaryPlistReader reader(bytes, dictionaries);
     if (!reader.readTrailer())
         return {};
     reader.countReferences();
     return reader.object(reader.m_top, 0);
 }
 
-BinaryPlistReader::BinaryPlistReader(const QByteArray &bytes)
-    : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(quint64(bytes.size()))
+BinaryPlistReader::BinaryPlistReader(const QByteArray &bytes,
+                                     PropertyList::Dictionaries dictionaries)
+    : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(quint64(bytes.size())),
+      m_compact(dictionaries == PropertyList::Dictionaries::Compact)
 {}
 
 bool BinaryPlistReader::readTrailer()
@@ -203,8 +205,10 @@ QVariant BinaryPlistReader::decode(quint64 offset, int depth)
     case 0xD: {
         if (depth >= PropertyList::MaxDepth || length > left / quint64(m_refSize) / 2)
             return {};
-        QVariantMap map;
         const quint64 values = at + length * quint64(m_refSize);
+        // Records have a handful of keys: their entries are gathered without a heap block.
+        QVarLengthArray<PlistDictionary::Entry, 8> entries;
+        QVariantMap map;
         for (quint64 i = 0; i < length; ++i) {
             const QVariant key =
                 object(readUInt(at + i * quint64(m_refSize), m_refSize), depth + 1);
@@ -214,8 +218,13 @@ QVariant BinaryPlistReader::decode(quint64 offset, int depth)
                 object(readUInt(values + i * quint64(m_refSize), m_refSize), depth + 1);
             if (!value.isValid())
                 return {};
-            map.insert(key.toString(), std::move(value));
+            if (m_compact)
+                entries.emplace_back(key.toString(), std::move(value));
+            else
+                map.insert(key.toString(), std::move(value));
         }
+        if (m_compact)
+            return QVariant::fromValue(m_dictionaries.build(entries));
         return map;
     }
     default:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/PlistDictionary.h"
+#include "platform/PropertyList.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QVariant>
@@ -14,10 +17,10 @@
 class BinaryPlistReader
 {
 public:
-    static QVariant read(const QByteArray &bytes);
+    static QVariant read(const QByteArray &bytes, PropertyList::Dictionaries dictionaries);
 
 private:
-    explicit BinaryPlistReader(const QByteArray &bytes);
+    BinaryPlistReader(const QByteArray &bytes, PropertyList::Dictionaries dictionaries);
     bool readTrailer();
     void countReferences();
     QVariant object(quint64 index, int depth);
@@ -40,4 +43,6 @@ private:
     std::vector<State> m_states;
     std::vector<quint8> m_references; // 0, 1, or 2 for "more than once"
     QHash<quint64, QVariant> m_shared;
+    const bool m_compact;
+    PlistDictionary::Builder m_dictionaries;
 };

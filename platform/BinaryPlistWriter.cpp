@@ -1,5 +1,6 @@
 #include "platform/BinaryPlistWriter.h"
 
+#include "platform/PlistDictionary.h"
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
@@ -168,17 +169,17 @@ qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
             return -1;
         const qsizetype index = qsizetype(m_objects.size());
         m_objects.push_back({ContainerDict, 0, 0});
-        const QVariantMap map = value.toMap();
+        const PlistDictionary dict = PlistDictionary::of(value);
         const size_t base = m_pending.size();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            m_pending.push_back(addString(it.key()));
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            const qsizetype child = add(it.value(), depth + 1);
+        for (qsizetype i = 0; i < dict.size(); ++i)
+            m_pending.push_back(addString(dict.keyAt(i)));
+        for (qsizetype i = 0; i < dict.size(); ++i) {
+            const qsizetype child = add(dict.valueAt(i), depth + 1);
             if (child < 0)
                 return -1;
             m_pending.push_back(child);
         }
-        m_objects[size_t(index)] = {ContainerDict, qsizetype(m_refs.size()), map.size()};
+        m_objects[size_t(index)] = {ContainerDict, qsizetype(m_refs.size()), dict.size()};
         m_refs.insert(m_refs.end(), m_pending.begin() + qsizetype(base), m_pending.end());
         m_pending.resize(base);
         return index;

@@ -1,5 +1,6 @@
 #include "platform/PlistXmlWriter.h"
 
+#include "platform/PlistDictionary.h"
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
@@ -120,16 +121,16 @@ bool PlistXmlWriter::writeValue(const QVariant &value, int depth)
     case Kind::Dict: {
         if (depth >= PropertyList::MaxDepth)
             return false;
-        const QVariantMap map = value.toMap();
+        const PlistDictionary dict = PlistDictionary::of(value);
         writeIndent(depth);
-        if (map.isEmpty()) {
+        if (dict.isEmpty()) {
             m_out->append("<dict/>\n");
             return true;
         }
         m_out->append("<dict>\n");
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            writeElement("key", it.key(), depth + 1);
-            if (!writeValue(it.value(), depth + 1))
+        for (qsizetype i = 0; i < dict.size(); ++i) {
+            writeElement("key", dict.keyAt(i), depth + 1);
+            if (!writeValue(dict.valueAt(i), depth + 1))
                 return false;
         }
         writeIndent(depth);

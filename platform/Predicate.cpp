@@ -119,17 +119,31 @@ QString Predicate::argument() const
     return m_data ? m_data->argument : QString();
 }
 
-bool Predicate::evaluate(const QVariantMap &record) const
+// find(key) gives the record's value for the key, or null.
+template <typename Find> bool Predicate::matches(Find find) const
 {
     if (!m_data)
         return false;
     for (Term &term : m_data->terms) {
-        const auto value = record.constFind(term.key());
-        if (value != record.constEnd() && value->typeId() == QMetaType::QString &&
+        const QVariant *value = find(term.key());
+        if (value && value->typeId() == QMetaType::QString &&
             term.evaluate(*static_cast<const QString *>(value->constData())))
             return true;
     }
     return false;
+}
+
+bool Predicate::evaluate(const QVariantMap &record) const
+{
+    return matches([&record](const QString &key) -> const QVariant * {
+        const auto it = record.constFind(key);
+        return it == record.constEnd() ? nullptr : &*it;
+    });
+}
+
+bool Predicate::evaluate(const PlistDictionary &record) const
+{
+    return matches([&record](const QString &key) { return record.find(key); });
 }
 
 bool Predicate::evaluate(const QString &key, const QString &value) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlistDictionary.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -33,11 +35,14 @@ public:
     QString argument() const;
 
     bool evaluate(const QVariantMap &record) const;
+    bool evaluate(const PlistDictionary &record) const;
     // The record holding just this key and value, without building one: for a filter that
     // already has the value at hand.
     bool evaluate(const QString &key, const QString &value) const;
 
 private:
+    template <typename Find> bool matches(Find find) const;
+
     class Term;
     struct Data;
     std::shared_ptr<Data> m_data;

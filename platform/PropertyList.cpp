@@ -2,6 +2,7 @@
 
 #include "platform/BinaryPlistReader.h"
 #include "platform/BinaryPlistWriter.h"
+#include "platform/PlistDictionary.h"
 #include "platform/PlistXmlReader.h"
 #include "platform/PlistXmlWriter.h"
 
@@ -19,15 +20,23 @@ namespace {
 class TreeBuilder : public PlistXmlReader::Handler
 {
 public:
+    explicit TreeBuilder(PropertyList::Dictionaries dictionaries)
+        : m_compact(dictionaries == PropertyList::Dictionaries::Compact)
+    {}
     QVariant result() const { return m_result; }
 
-    void beginDict() override { m_stack.push_back(Frame{true, {}, {}, {}}); }
-    void beginArray() override { m_stack.push_back(Frame{false, {}, {}, {}}); }
+    void beginDict() override { m_stack.push_back(Frame{true, {}, {}, {}, {}}); }
+    void beginArray() override { m_stack.push_back(Frame{false, {}, {}, {}, {}}); }
     void end() override
     {
         Frame frame = std::move(m_stack.back());
         m_stack.pop_back();
-        add(frame.dict ? QVariant(frame.map) : QVariant(frame.list));
+        if (!frame.dict)
+            add(QVariant(std::move(frame.list)));
+        else if (m_compact)
+            add(QVariant::fromValue(m_dictionaries.build(frame.entries)));
+        else
+            add(QVariant(std::move(frame.map)));
     }
     void key(QUtf8StringView key) override
     {
@@ -55,6 +64,7 @@ private:
         QString key;
         QVariantList list;
         QVariantMap map;
+        std::vector<PlistDictionary::Entry> entries;
     };
 
     void add(QVariant &&value)
@@ -64,14 +74,18 @@ private:
             return;
         }
         Frame &top = m_stack.back();
-        if (top.dict)
+        if (top.dict && m_compact)
+            top.entries.emplace_back(top.key, std::move(value));
+        else if (top.dict)
             top.map.insert(top.key, std::move(value)); // a later duplicate key wins
         else
             top.list.append(std::move(value));
     }
 
+    const bool m_compact;
     std::vector<Frame> m_stack;
     QHash<QByteArray, QString> m_keys;
+    PlistDictionary::Builder m_dictionaries;
     QVariant m_result;
 };
 
@@ -86,26 +100,26 @@ bool sameInteger(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-QVariant PropertyList::read(const QByteArray &bytes, Format *format)
+QVariant PropertyList::read(const QByteArray &bytes, Format *format, Dictionaries dictionaries)
 {
     const bool binary = bytes.startsWith("bplist00");
     if (format)
         *format = binary ? Format::Binary : Format::Xml;
-    return binary ? readBinary(bytes) : readXml(bytes);
+    return binary ? readBinary(bytes, dictionaries) : readXml(bytes, dictionaries);
 }
 
-QVariant PropertyList::readXml(const QByteArray &bytes)
+QVariant PropertyList::readXml(const QByteArray &bytes, Dictionaries dictionaries)
 {
-    TreeBuilder builder;
+    TreeBuilder builder(dictionaries);
     PlistXmlReader reader(&builder);
     if (!reader.feed(bytes) || !reader.finish())
         return {};
     return builder.result();
 }
 
-QVariant PropertyList::readBinary(const QByteArray &bytes)
+QVariant PropertyList::readBinary(const QByteArray &bytes, Dictionaries dictionaries)
 {
-    return BinaryPlistReader::read(bytes);
+    return BinaryPlistReader::read(bytes, dictionaries);
 }
 
 QByteArray PropertyList::writeXml(const QVariant &value)
@@ -148,12 +162,14 @@ bool PropertyList::equal(const QVariant &a, const QVariant &b)
         return x.size() == y.size() && std::equal(x.cbegin(), x.cend(), y.cbegin(), equal);
     }
     case Kind::Dict: {
-        const QVariantMap x = a.toMap();
-        const QVariantMap y = b.toMap();
+        const PlistDictionary x = PlistDictionary::of(a);
+        const PlistDictionary y = PlistDictionary::of(b);
+        if (x.isSharedWith(y))
+            return true;
         if (x.size() != y.size())
             return false;
-        for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
-            if (i.key() != j.key() || !equal(i.value(), j.value()))
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (x.keyAt(i) != y.keyAt(i) || !equal(x.valueAt(i), y.valueAt(i)))
                 return false;
         }
         return true;
@@ -196,6 +212,8 @@ PropertyList::Kind PropertyList::kindOf(const QVariant &value)
     case QMetaType::QVariantMap:
         return Kind::Dict;
     default:
+        if (value.metaType() == QMetaType::fromType<PlistDictionary>())
+            return Kind::Dict;
         return value.typeId() == qMetaTypeId<PlistUid>() ? Kind::Uid : Kind::Other;
     }
 }

@@ -14,7 +14,8 @@ Q_DECLARE_METATYPE(PlistUid)
 
 // Property lists in Apple's XML and binary forms. Values are QVariant:
 // QString, qint64 (quint64 above the signed range), double, bool, QDateTime (UTC),
-// QByteArray (data), QVariantList (array), QVariantMap (dictionary) and PlistUid.
+// QByteArray (data), QVariantList (array), QVariantMap or PlistDictionary (dictionary) and
+// PlistUid.
 // Readers never throw and never trust their input: a malformed document gives an
 // invalid QVariant.
 class PropertyList
@@ -22,10 +23,17 @@ class PropertyList
 public:
     enum class Format { Xml, Binary };
 
+    // Dictionaries are read as QVariantMap, or as the compact PlistDictionary that a long list
+    // of records is better kept in.
+    enum class Dictionaries { Maps, Compact };
+
     // Either form, told apart by the binary magic "bplist00".
-    static QVariant read(const QByteArray &bytes, Format *format = nullptr);
-    static QVariant readXml(const QByteArray &bytes);
-    static QVariant readBinary(const QByteArray &bytes);
+    static QVariant read(const QByteArray &bytes, Format *format = nullptr,
+                         Dictionaries dictionaries = Dictionaries::Maps);
+    static QVariant readXml(const QByteArray &bytes,
+                            Dictionaries dictionaries = Dictionaries::Maps);
+    static QVariant readBinary(const QByteArray &bytes,
+                               Dictionaries dictionaries = Dictionaries::Maps);
 
     static QByteArray writeXml(const QVariant &value);
     static QByteArray writeBinary(const QVariant &value);

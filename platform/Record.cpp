@@ -1,35 +1,37 @@
 #include "platform/Record.h"
 
 Record::Record(const QVariant &value)
+    : m_value(value.metaType() == QMetaType::fromType<QVariantMap>()
+                  ? QVariant::fromValue(PlistDictionary::of(value))
+                  : value)
+{}
+
+bool Record::isDictionary() const
 {
-    if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
-        m_dictionary = value.toMap();
-    } else {
-        m_isDictionary = false;
-        m_other = value;
-    }
+    return m_value.metaType() == QMetaType::fromType<PlistDictionary>();
+}
+
+const PlistDictionary &Record::dictionary() const
+{
+    static const PlistDictionary none;
+    return isDictionary() ? *static_cast<const PlistDictionary *>(m_value.constData()) : none;
 }
 
 QVariant Record::value(const QString &key) const
 {
-    return m_dictionary.value(key);
+    return dictionary().value(key);
 }
 
 QString Record::string(const QString &key) const
 {
-    const auto it = m_dictionary.constFind(key);
-    if (it == m_dictionary.constEnd() || it->metaType() != QMetaType::fromType<QString>())
+    const QVariant *found = dictionary().find(key);
+    if (!found || found->metaType() != QMetaType::fromType<QString>())
         return {};
-    return it->toString();
+    return *static_cast<const QString *>(found->constData());
 }
 
 void Record::setValue(const QString &key, const QVariant &value)
 {
-    if (m_isDictionary)
-        m_dictionary.insert(key, value);
-}
-
-QVariant Record::toVariant() const
-{
-    return m_isDictionary ? QVariant(m_dictionary) : m_other;
+    if (isDictionary())
+        static_cast<PlistDictionary *>(m_value.data())->insert(key, value);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlistDictionary.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -13,12 +15,16 @@
 class Record
 {
 public:
-    Record() = default;
+    Record() : m_value(QVariant::fromValue(PlistDictionary())) {}
+    // A QVariantMap is taken as a dictionary too.
     explicit Record(const QVariant &value);
-    explicit Record(QVariantMap dictionary) : m_dictionary(std::move(dictionary)) {}
+    explicit Record(const QVariantMap &dictionary)
+        : m_value(QVariant::fromValue(PlistDictionary(dictionary)))
+    {}
 
-    bool isDictionary() const { return m_isDictionary; }
-    const QVariantMap &dictionary() const { return m_dictionary; }
+    bool isDictionary() const;
+    // Empty when the record is no dictionary.
+    const PlistDictionary &dictionary() const;
 
     // An invalid QVariant when the key is absent or the record is no dictionary.
     QVariant value(const QString &key) const;
@@ -29,12 +35,10 @@ public:
 
     // The whole value as a property-list value; it shares the record's data, so taking it
     // for a store write costs no copy until the record changes.
-    QVariant toVariant() const;
+    QVariant toVariant() const { return m_value; }
 
 private:
-    QVariantMap m_dictionary;
-    QVariant m_other;
-    bool m_isDictionary = true;
+    QVariant m_value; // a PlistDictionary, or any other property-list value
 };
 
 using RecordRef = std::shared_ptr<Record>;

@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Log.h"
+#include "platform/PlistDictionary.h"
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
@@ -38,10 +39,12 @@ UserDefaults::Loaded UserDefaults::load(const QString &path)
     }
     // Read in one piece of the file's size: a large station list is not copied while the
     // buffer grows.
-    const QVariant root = PropertyList::read(file.read(file.size()));
-    if (root.metaType() != QMetaType::fromType<QVariantMap>())
+    // Stored lists of records are kept in the compact form.
+    const QVariant root =
+        PropertyList::read(file.read(file.size()), nullptr, PropertyList::Dictionaries::Compact);
+    if (PropertyList::kindOf(root) != PropertyList::Kind::Dict)
         return {{}, true};
-    return {root.toMap(), false};
+    return {PlistDictionary::of(root).toMap(), false};
 }
 
 const QVariantMap &UserDefaults::values() const
@@ -69,10 +72,10 @@ namespace {
 // their data: those are told equal by identity, so only what changed is compared.
 bool sameElement(const QVariant &a, const QVariant &b)
 {
-    if (a.metaType() == QMetaType::fromType<QVariantMap>() &&
-        b.metaType() == QMetaType::fromType<QVariantMap>() &&
-        static_cast<const QVariantMap *>(a.constData())
-            ->isSharedWith(*static_cast<const QVariantMap *>(b.constData())))
+    const QMetaType dict = QMetaType::fromType<PlistDictionary>();
+    if (a.metaType() == dict && b.metaType() == dict &&
+        static_cast<const PlistDictionary *>(a.constData())
+            ->isSharedWith(*static_cast<const PlistDictionary *>(b.constData())))
         return true;
     return PropertyList::equal(a, b);
 }

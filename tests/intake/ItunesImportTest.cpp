@@ -76,7 +76,7 @@ protected:
     {
         QList<QVariantMap> records;
         for (const RecordRef &r : window->bank()->content().mid(from))
-            records.append(r->dictionary());
+            records.append(r->dictionary().toMap());
         return records;
     }
 

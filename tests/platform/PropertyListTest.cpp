@@ -1,4 +1,5 @@
 #include "platform/PropertyList.h"
+#include "platform/PlistDictionary.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -74,6 +75,11 @@ TEST(PropertyListFixtures, ReadsWhatPlistlibAndLibplistWrite)
         const QVariant value = PropertyList::read(fixture(c.file), &format);
         EXPECT_EQ(format, c.format);
         EXPECT_TRUE(PropertyList::equal(value, allTypes()));
+        const QVariant compact =
+            PropertyList::read(fixture(c.file), nullptr, PropertyList::Dictionaries::Compact);
+        EXPECT_EQ(compact.metaType(), QMetaType::fromType<PlistDictionary>());
+        EXPECT_TRUE(PropertyList::equal(compact, allTypes()));
+        EXPECT_TRUE(PropertyList::equal(compact.toMap(), allTypes()));
         // Integers read as qint64, and as quint64 only above its range.
         EXPECT_EQ(value.toMap().value("min").typeId(), QMetaType::LongLong);
         EXPECT_EQ(value.toMap().value("max").typeId(), QMetaType::ULongLong);
@@ -141,12 +147,20 @@ TEST(PropertyListRoundTrip, EveryTypeInBothForms)
                                {"favourite", true},
                                {"gain", -3.5}}},
     };
+    const auto compact = PropertyList::Dictionaries::Compact;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(
-            PropertyList::equal(PropertyList::readXml(PropertyList::writeXml(c.value)), c.value));
-        EXPECT_TRUE(PropertyList::equal(
-            PropertyList::readBinary(PropertyList::writeBinary(c.value)), c.value));
+        const QByteArray xml = PropertyList::writeXml(c.value);
+        const QByteArray binary = PropertyList::writeBinary(c.value);
+        EXPECT_TRUE(PropertyList::equal(PropertyList::readXml(xml), c.value));
+        EXPECT_TRUE(PropertyList::equal(PropertyList::readBinary(binary), c.value));
+        // Dictionaries held compactly are the same values and are written byte for byte alike.
+        const QVariant fromXml = PropertyList::readXml(xml, compact);
+        const QVariant fromBinary = PropertyList::readBinary(binary, compact);
+        EXPECT_TRUE(PropertyList::equal(fromXml, c.value));
+        EXPECT_TRUE(PropertyList::equal(fromBinary, c.value));
+        EXPECT_EQ(PropertyList::writeXml(fromBinary), xml);
+        EXPECT_EQ(PropertyList::writeBinary(fromXml), binary);
     }
 }
 

@@ -63,7 +63,7 @@ TEST_F(UserDefaultsTest, ChangesReachTheFileAsBinaryAndAreReadBack)
     }                                               // leaving flushes
     EXPECT_TRUE(fileBytes(path()).startsWith("bplist00"));
     UserDefaults again(path());
-    EXPECT_EQ(again.value("cast"), QVariant(list));
+    EXPECT_TRUE(PropertyList::equal(again.value("cast"), list)); // the same list, compactly held
     EXPECT_EQ(again.string("held"), "Jazz");
     EXPECT_EQ(again.string("cast"), QString()); // not a string
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QMetaType>
+#include <QSharedData>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <span>
+#include <utility>
+
+// A property-list dictionary held compactly: its keys, sorted as QMap sorts them, in one list
+// that dictionaries with the same keys share, and its values beside them in one block. A long
+// list of small records with the same keys (the station list) then costs one allocation per
+// record rather than a tree node per entry, and reading a record's value touches two cache
+// lines rather than a walk down a tree. Implicitly shared and copied on write, like Qt's own
+// containers, so a snapshot handed to another thread stays as it was.
+class PlistDictionary
+{
+public:
+    using Entry = std::pair<QString, QVariant>;
+
+    PlistDictionary() = default;
+    explicit PlistDictionary(const QVariantMap &map);
+
+    qsizetype size() const { return d ? d->keys.size() : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const QString &keyAt(qsizetype i) const { return d->keys.at(i); }
+    const QVariant &valueAt(qsizetype i) const { return d->values.at(i); }
+
+    // Null when the key is absent.
+    const QVariant *find(const QString &key) const;
+    // An invalid QVariant when the key is absent.
+    QVariant value(const QString &key) const;
+    void insert(const QString &key, const QVariant &value);
+
+    QVariantMap toMap() const;
+    bool isSharedWith(const PlistDictionary &other) const { return d == other.d; }
+    friend bool operator==(const PlistDictionary &a, const PlistDictionary &b);
+
+    // The dictionary of a property-list value that is a QVariantMap or a PlistDictionary:
+    // the very same data when it is one already. Empty for anything else.
+    static PlistDictionary of(const QVariant &value);
+
+    // Makes dictionaries from entries in any order, a later duplicate key winning as in a
+    // QMap. Dictionaries made one after another with the same keys share one key list.
+    class Builder
+    {
+    public:
+        PlistDictionary build(std::span<Entry> entries);
+
+    private:
+        QStringList m_lastKeys;
+    };
+
+private:
+    struct Data : QSharedData
+    {
+        QStringList keys;
+        QVarLengthArray<QVariant, 4> values;
+    };
+    qsizetype indexOf(const QString &key) const;
+
+    QSharedDataPointer<Data> d;
+};
+Q_DECLARE_METATYPE(PlistDictionary)

@@ -1,0 +1,115 @@
+#include "platform/PlistDictionary.h"
+#include "platform/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Entries = std::vector<PlistDictionary::Entry>;
+
+QStringList keysOf(const PlistDictionary &dict)
+{
+    QStringList keys;
+    for (qsizetype i = 0; i < dict.size(); ++i)
+        keys.append(dict.keyAt(i));
+    return keys;
+}
+
+TEST(PlistDictionary, BuiltFromEntriesInAnyOrderAsAMapWouldHoldThem)
+{
+    const struct
+    {
+        const char *name;
+        Entries entries;
+        QVariantMap expected;
+    } cases[] = {
+        {"sorted", {{"a", 1}, {"b", 2}}, {{"a", 1}, {"b", 2}}},
+        {"reversed",
+         {{"uris", "u"}, {"stat", ""}, {"name", "n"}, {"kind", "k"}},
+         {{"kind", "k"}, {"name", "n"}, {"stat", ""}, {"uris", "u"}}},
+        {"a later duplicate wins", {{"b", 1}, {"a", 2}, {"b", 3}}, {{"a", 2}, {"b", 3}}},
+        {"upper case sorts first", {{"a", 1}, {"B", 2}, {"", 3}}, {{"", 3}, {"B", 2}, {"a", 1}}},
+        {"empty", {}, {}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        PlistDictionary::Builder builder;
+        const PlistDictionary dict = builder.build(c.entries);
+        EXPECT_EQ(keysOf(dict), c.expected.keys());
+        EXPECT_EQ(dict.toMap(), c.expected);
+        EXPECT_TRUE(PropertyList::equal(QVariant::fromValue(dict), c.expected));
+        EXPECT_EQ(dict, PlistDictionary(c.expected));
+    }
+}
+
+TEST(PlistDictionary, RecordsWithTheSameKeysShareOneKeyList)
+{
+    PlistDictionary::Builder builder;
+    Entries first{{"name", "a"}, {"kind", "Jazz"}};
+    Entries second{{"kind", "Rock"}, {"name", "b"}};
+    Entries other{{"name", "c"}};
+    const PlistDictionary a = builder.build(first);
+    const PlistDictionary b = builder.build(second);
+    const PlistDictionary c = builder.build(other);
+    EXPECT_EQ(a.keyAt(0).constData(), b.keyAt(0).constData());
+    EXPECT_NE(b.keyAt(1).constData(), c.keyAt(0).constData());
+    EXPECT_EQ(b.value("kind"), QVariant("Rock"));
+    EXPECT_EQ(c.value("name"), QVariant("c"));
+}
+
+TEST(PlistDictionary, ChangingACopyLeavesTheOriginalAsItWas)
+{
+    PlistDictionary::Builder builder;
+    Entries first{{"kind", "Jazz"}, {"name", "a"}};
+    Entries second{{"kind", "Rock"}, {"name", "b"}};
+    const PlistDictionary original = builder.build(first);
+    const PlistDictionary neighbour = builder.build(second); // shares the key list
+    PlistDictionary copy = original;
+    ASSERT_TRUE(copy.isSharedWith(original));
+
+    copy.insert("name", "renamed");
+    copy.insert("stat", "\u00D7"); // a new key, in its sorted place
+    copy.insert("", 0);
+    EXPECT_EQ(keysOf(copy), QStringList({"", "kind", "name", "stat"}));
+    EXPECT_EQ(copy.value("name"), QVariant("renamed"));
+    EXPECT_EQ(copy.value("stat"), QVariant("\u00D7"));
+
+    EXPECT_EQ(original.toMap(), QVariantMap({{"kind", "Jazz"}, {"name", "a"}}));
+    EXPECT_EQ(neighbour.toMap(), QVariantMap({{"kind", "Rock"}, {"name", "b"}}));
+}
+
+TEST(PlistDictionary, LooksUpKeysInLargeAndEmptyDictionaries)
+{
+    QVariantMap map;
+    for (int i = 0; i < 40; ++i)
+        map.insert(QStringLiteral("key %1").arg(i), i);
+    const PlistDictionary large(map);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(large.value(QStringLiteral("key %1").arg(i)), QVariant(i));
+    EXPECT_EQ(large.find("key"), nullptr);
+    EXPECT_EQ(large.find("key 9 "), nullptr);
+
+    PlistDictionary empty;
+    EXPECT_EQ(empty.find("a"), nullptr);
+    EXPECT_FALSE(empty.value("a").isValid());
+    empty.insert("a", 1);
+    EXPECT_EQ(empty.toMap(), QVariantMap({{"a", 1}}));
+}
+
+TEST(PlistDictionary, TakenFromEitherFormOfAPropertyListValue)
+{
+    const QVariantMap map{{"a", 1}};
+    const PlistDictionary dict(map);
+    const QVariant held = QVariant::fromValue(dict);
+    EXPECT_TRUE(PlistDictionary::of(held).isSharedWith(dict));
+    EXPECT_EQ(PlistDictionary::of(QVariant(map)), dict);
+    EXPECT_TRUE(PlistDictionary::of(QVariant(QVariantList{1})).isEmpty());
+    EXPECT_EQ(held.toMap(), map);
+    EXPECT_EQ(PropertyList::kindOf(held), PropertyList::Kind::Dict);
+    EXPECT_FALSE(PropertyList::equal(held, QVariantMap{{"a", 2}}));
+    EXPECT_FALSE(PropertyList::equal(held, QVariantMap{{"b", 1}}));
+}
+
+} // namespace
