@@ -65,4 +65,7 @@ private:
 
     QSharedDataPointer<Data> d;
 };
+// One pointer that may be moved in memory: a QVariant then holds it in place rather than in
+// a block of its own, so reaching a record's values from the record is one step less.
+Q_DECLARE_TYPEINFO(PlistDictionary, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(PlistDictionary)

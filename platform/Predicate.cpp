@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -45,11 +44,15 @@ public:
     bool evaluate(const QString &value)
     {
         // Records that share one text (the same tag read from the store) are answered by the
-        // text's address alone. The slot holds the text, so the address cannot be reused by
-        // another text while it is there.
-        Recent &slot = m_recent[(quintptr(value.constData()) >> 4) % m_recent.size()];
-        if (slot.value.constData() == value.constData() && slot.value.size() == value.size())
-            return slot.answer;
+        // text's address alone. Each entry holds its text, so the address cannot be reused by
+        // another text while it is there. The table keeps every text it takes, up to half
+        // its size, so a list with a few hundred tags finds each one there every time.
+        const QChar *address = value.constData();
+        size_t i = (quintptr(address) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - SeenBits);
+        for (; m_seen[i].used; i = (i + 1) % m_seen.size()) {
+            if (m_seen[i].value.constData() == address && m_seen[i].value.size() == value.size())
+                return m_seen[i].answer;
+        }
         const auto known = m_answers.constFind(value);
         bool answer;
         if (known != m_answers.constEnd()) {
@@ -58,22 +61,28 @@ public:
             answer = m_regex ? m_regex->matches(value) : m_search->isFoundIn(value);
             m_answers.insert(value, answer);
         }
-        slot = {value, answer};
+        if (m_seenCount < m_seen.size() / 2) {
+            m_seen[i] = {value, answer, true};
+            ++m_seenCount;
+        }
         return answer;
     }
 
 private:
-    struct Recent
+    static constexpr int SeenBits = 10;
+    struct Seen
     {
         QString value;
         bool answer = false;
+        bool used = false;
     };
 
     QString m_key;
     std::optional<RegularExpression> m_regex;
     std::optional<CaseInsensitiveSearch> m_search;
     QHash<QString, bool> m_answers;
-    std::array<Recent, 64> m_recent;
+    std::vector<Seen> m_seen = std::vector<Seen>(size_t(1) << SeenBits);
+    size_t m_seenCount = 0;
 };
 
 struct Predicate::Data

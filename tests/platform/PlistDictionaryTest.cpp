@@ -1,5 +1,6 @@
 #include "platform/PlistDictionary.h"
 #include "platform/PropertyList.h"
+#include "platform/Record.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,27 @@ TEST(PlistDictionary, TakenFromEitherFormOfAPropertyListValue)
     EXPECT_EQ(PropertyList::kindOf(held), PropertyList::Kind::Dict);
     EXPECT_FALSE(PropertyList::equal(held, QVariantMap{{"a", 2}}));
     EXPECT_FALSE(PropertyList::equal(held, QVariantMap{{"b", 1}}));
+}
+
+// A store write holds the record's value while the record changes on: the value taken stays
+// as it was, and the record and every holder of it see the change.
+TEST(Record, ValueTakenForTheStoreStaysAsItWasWhenTheRecordChanges)
+{
+    const auto record = std::make_shared<Record>(QVariantMap{{"kind", "Jazz"}, {"name", "a"}});
+    const RecordRef holder = record;
+    const QVariant taken = record->toVariant();
+    const QVariant takenAgain = taken;
+
+    record->setValue("kind", "Rock");
+    record->setValue("stat", "\u00D7");
+    EXPECT_EQ(holder->string("kind"), "Rock");
+    EXPECT_EQ(holder->toVariant().toMap(),
+              QVariantMap({{"kind", "Rock"}, {"name", "a"}, {"stat", "\u00D7"}}));
+    for (const QVariant &value : {taken, takenAgain}) {
+        EXPECT_EQ(value.metaType(), QMetaType::fromType<PlistDictionary>());
+        EXPECT_EQ(value.toMap(), QVariantMap({{"kind", "Jazz"}, {"name", "a"}}));
+    }
+    EXPECT_FALSE(PlistDictionary::of(taken).isSharedWith(record->dictionary()));
 }
 
 } // namespace

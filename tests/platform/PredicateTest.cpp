@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +140,39 @@ TEST(Predicate, RememberedAnswersAgreeWithFreshOnes)
     EXPECT_FALSE(fresh.evaluate(u"name"_s, u"Rock"_s));
     EXPECT_TRUE(fresh.evaluate(u"name"_s, u"Hard rock.*"_s));
     EXPECT_FALSE(fresh.evaluate(u"kind"_s, u"Hard rock.*"_s));
+}
+
+// Records read from the store share their tag texts, and a filter answers those by the
+// text's address. Those answers must be the pattern's own: for empty and null texts, for
+// more distinct texts than are kept by address, and whatever the order they come in.
+TEST(Predicate, AnswersForSharedTextsAreThePatternsOwn)
+{
+    QStringList texts = {QString(), u""_s};
+    for (int i = 0; i < 1500; ++i)
+        texts.append((i % 3 ? u"Rock "_s : u"Jazz "_s) + QString::number(i));
+    struct Case
+    {
+        QString argument;
+        std::function<bool(const QString &)> expected;
+    };
+    const QList<Case> cases = {
+        {u"rock.*"_s,
+         [](const QString &t) { return t.startsWith(u"rock"_s, Qt::CaseInsensitive); }},
+        // Matches the empty text only.
+        {u"x*"_s, [](const QString &t) { return t.isEmpty(); }},
+    };
+    for (const Case &c : cases) {
+        const Predicate predicate(u"kind MATCHES[c] %@"_s, c.argument);
+        for (int pass = 0; pass < 3; ++pass) {
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                // Each pass in another order, so texts meet others already remembered.
+                const QString &text = texts.at(pass == 1 ? texts.size() - 1 - i : i);
+                const QString shared = text; // the same data, as records from the store hold it
+                EXPECT_EQ(predicate.evaluate(QVariantMap{{u"kind"_s, shared}}), c.expected(text))
+                    << c.argument.toStdString() << " on \"" << text.toStdString() << "\"";
+            }
+        }
+    }
 }
 
 } // namespace
