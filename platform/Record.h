@@ -33,9 +33,10 @@ public:
     // Does nothing on a record that is no dictionary.
     void setValue(const QString &key, const QVariant &value);
 
-    // The whole value as a property-list value; it shares the record's data, so taking it
-    // for a store write costs no copy until the record changes.
-    QVariant toVariant() const { return m_value; }
+    // The whole value as a property-list value. A copy of it shares the record's data, so
+    // taking one for a store write costs no copy until the record changes; handed out by
+    // reference so that a snapshot of a long list copies each value once, in its place.
+    const QVariant &toVariant() const { return m_value; }
 
 private:
     QVariant m_value; // a PlistDictionary, or any other property-list value
