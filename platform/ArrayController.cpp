@@ -15,15 +15,35 @@ void ArrayController::setContent(QList<RecordRef> records)
 {
     Q_EMIT aboutToRearrange();
     m_content = std::move(records);
-    m_arranged.clear();
-    for (const RecordRef &record : std::as_const(m_content))
-        if (!m_filter || m_filter->evaluate(record->dictionary()))
-            m_arranged.append(record);
+    m_arranged = arrange();
     m_selection.clear();
     if (!m_arranged.isEmpty())
         m_selection.append(0);
     Q_EMIT rearranged();
     Q_EMIT selectionChanged();
+}
+
+QList<RecordRef> ArrayController::arrange() const
+{
+    if (!m_filter)
+        return m_content;
+    // The filter reads a value of every record, and once the list has been reordered the
+    // records lie scattered in memory: asking for a record some places ahead, and for its
+    // values when it is nearer, keeps the pass from waiting on memory at every record.
+    constexpr qsizetype RecordAhead = 16;
+    constexpr qsizetype ValuesAhead = 8;
+    QList<RecordRef> arranged;
+    const qsizetype count = m_content.size();
+    const RecordRef *records = m_content.constData();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + RecordAhead < count)
+            __builtin_prefetch(records[i + RecordAhead].get());
+        if (i + ValuesAhead < count)
+            records[i + ValuesAhead]->dictionary().prefetch();
+        if (m_filter->evaluate(records[i]->dictionary()))
+            arranged.append(records[i]);
+    }
+    return arranged;
 }
 
 QVariantList ArrayController::valueForKey(const QString &key) const
@@ -76,15 +96,7 @@ void ArrayController::setFilterPredicate(std::optional<Predicate> predicate)
 
     Q_EMIT aboutToRearrange();
     m_filter = std::move(predicate);
-    QList<RecordRef> arranged;
-    if (m_filter) {
-        for (const RecordRef &record : std::as_const(m_content))
-            if (m_filter->evaluate(record->dictionary()))
-                arranged.append(record);
-    } else {
-        arranged = m_content;
-    }
-    m_arranged = std::move(arranged);
+    m_arranged = arrange();
 
     m_selection.clear();
     if (!selected.isEmpty()) {

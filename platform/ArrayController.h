@@ -72,6 +72,8 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
+    // The records of the content that pass the filter, in content order.
+    QList<RecordRef> arrange() const;
     void notifyArrangement();
     void notifyKey(const QString &key);
     void selectAfterRemoval(qsizetype lowestRemoved);

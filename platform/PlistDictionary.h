@@ -38,6 +38,14 @@ public:
 
     QVariantMap toMap() const;
     bool isSharedWith(const PlistDictionary &other) const { return d == other.d; }
+    // Asks the processor to bring the values in ahead of use, for a pass over many records.
+    void prefetch() const
+    {
+        if (d) {
+            __builtin_prefetch(d.constData());
+            __builtin_prefetch(reinterpret_cast<const char *>(d.constData()) + 64);
+        }
+    }
     friend bool operator==(const PlistDictionary &a, const PlistDictionary &b);
 
     // The dictionary of a property-list value that is a QVariantMap or a PlistDictionary:

@@ -159,4 +159,34 @@ TEST(ArrayControllerRecords, NonDictionaryRecordsStayAndMatchNoFilter)
     EXPECT_EQ(list.arrangedObjects().size(), 2);
 }
 
+// Short and long lists alike, with records that are no dictionary among them: every
+// matching record is arranged once, in content order, whether the filter was in force when
+// the content came or set afterwards.
+TEST(ArrayControllerRecords, FilterOverListsOfAnyLength)
+{
+    for (int count = 0; count <= 40; ++count) {
+        QList<RecordRef> records;
+        QStringList matching;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QString::number(i);
+            if (i % 7 == 6) {
+                records.append(std::make_shared<Record>(QVariant(name)));
+                continue;
+            }
+            records.append(record(name, i % 3 ? "Rock" : "Jazz"));
+            if (i % 3 == 0)
+                matching.append(name);
+        }
+        ArrayController list;
+        list.setFilterPredicate(kindMatches("jazz"));
+        list.setContent(records);
+        EXPECT_EQ(names(list.arrangedObjects()), matching) << count << " records, filter first";
+
+        ArrayController later;
+        later.setContent(records);
+        later.setFilterPredicate(kindMatches("jazz"));
+        EXPECT_EQ(names(later.arrangedObjects()), matching) << count << " records, filter after";
+    }
+}
+
 } // namespace
