@@ -2,6 +2,8 @@
 
 #include "platform/PropertyList.h"
 
+#include <QIODevice>
+
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -167,6 +169,34 @@ bool PlistXmlReader::feed(QByteArrayView chunk)
     return !m_failed;
 }
 
+bool PlistXmlReader::read(QIODevice *device, const Progress &progress)
+{
+    // Large enough that the calls into expat and the device cost nothing, small enough to
+    // stay in the processor's cache and to report progress often.
+    constexpr int Block = 256 * 1024;
+    qint64 total = 0;
+    while (!m_failed) {
+        void *buffer = XML_GetBuffer(m_parser, Block);
+        if (!buffer) {
+            fail(QStringLiteral("out of memory"));
+            break;
+        }
+        const qint64 length = device->read(static_cast<char *>(buffer), Block);
+        if (length < 0) {
+            fail(device->errorString());
+            break;
+        }
+        if (length == 0)
+            break;
+        total += length;
+        if (XML_ParseBuffer(m_parser, int(length), XML_FALSE) == XML_STATUS_ERROR)
+            failWithParserError();
+        else if (progress && !progress(total))
+            fail(QStringLiteral("stopped"));
+    }
+    return !m_failed;
+}
+
 bool PlistXmlReader::finish()
 {
     if (!m_failed)
@@ -178,12 +208,18 @@ bool PlistXmlReader::finish()
 
 bool PlistXmlReader::parse(const char *bytes, int length, bool final)
 {
-    if (XML_Parse(m_parser, bytes, length, final) == XML_STATUS_ERROR && !m_failed) {
+    if (XML_Parse(m_parser, bytes, length, final) == XML_STATUS_ERROR)
+        failWithParserError();
+    return !m_failed;
+}
+
+void PlistXmlReader::failWithParserError()
+{
+    if (!m_failed) {
         fail(QStringLiteral("%1 at line %2")
                  .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser))))
                  .arg(XML_GetCurrentLineNumber(m_parser)));
     }
-    return !m_failed;
 }
 
 void PlistXmlReader::fail(const QString &message)

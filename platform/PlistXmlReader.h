@@ -6,9 +6,11 @@
 #include <QString>
 #include <QUtf8StringView>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class QIODevice;
 struct XML_ParserStruct;
 
 // Reads Apple's XML property lists as a stream of events, without building a tree, so that
@@ -47,6 +49,12 @@ public:
 
     // Returns false as soon as the document is known to be malformed.
     bool feed(QByteArrayView chunk);
+    // Feeds the rest of the device, read straight into the parser's own buffer, which spares
+    // copying every block once more. After each block, progress (if any) is told the bytes
+    // read so far and may stop the reading by returning false. Returns false when the
+    // document is malformed, the device fails or the reading was stopped.
+    using Progress = std::function<bool(qint64 bytesRead)>;
+    bool read(QIODevice *device, const Progress &progress = {});
     // Returns true when the document fed so far is one complete property list.
     bool finish();
 
@@ -78,6 +86,7 @@ private:
 
     bool parse(const char *bytes, int length, bool final);
     void fail(const QString &message);
+    void failWithParserError();
     bool beginValue();
     void endValue();
     static Element elementOf(const char *name);
