@@ -77,17 +77,25 @@ private:
         Data
     };
     enum class Container { Plist, Dict, Array };
+    // What the innermost container takes next.
+    enum class Next {
+        Key,      // a dict, between its entries
+        Value,    // a dict after a key, or the plist before its one value
+        AnyValue, // an array
+        Nothing   // the plist after its value
+    };
     struct Frame
     {
         Container container;
-        bool hasValue = false;   // plist: its one value was read
-        bool keyPending = false; // dict: a key was read and waits for its value
+        Next next;
     };
 
     bool parse(const char *bytes, int length, bool final);
-    void fail(const QString &message);
-    void failWithParserError();
-    bool beginValue();
+    // Faults are rare: these stay out of the way of the paths taken for every element.
+    Q_DECL_COLD_FUNCTION void fail(const char *message, const char *name = nullptr);
+    Q_DECL_COLD_FUNCTION void fail(const QString &message);
+    Q_DECL_COLD_FUNCTION void failWithParserError();
+    bool beginValue(const Frame &top);
     void endValue();
     static Element elementOf(const char *name);
     void startElement(const char *name);
