@@ -94,7 +94,7 @@ public:
     void unsignedInteger(quint64) override { other(); }
     void real(double) override { other(); }
     void boolean(bool) override { other(); }
-    void date(const QDateTime &) override { other(); }
+    void date(qint64) override { other(); }
     void data(const QByteArray &) override { other(); }
 
 private:

@@ -437,7 +437,7 @@ void PlistXmlReader::endScalar()
             fail("a malformed date");
             return;
         }
-        m_handler->date(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+        m_handler->date(msecs);
         break;
     }
     case Element::Data: {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QDateTime>
 #include <QString>
 #include <QUtf8StringView>
 
@@ -38,7 +37,9 @@ public:
         virtual void unsignedInteger(quint64) {}
         virtual void real(double) {}
         virtual void boolean(bool) {}
-        virtual void date(const QDateTime &) {}
+        // In milliseconds since 1970 UTC: most readers pass dates over, and making a
+        // QDateTime of each would cost more than reading it.
+        virtual void date(qint64) {}
         virtual void data(const QByteArray &) {}
     };
 
