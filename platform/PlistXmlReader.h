@@ -92,10 +92,11 @@ private:
     };
 
     bool parse(const char *bytes, int length, bool final);
-    // Faults are rare: these stay out of the way of the paths taken for every element.
-    Q_DECL_COLD_FUNCTION void fail(const char *message, const char *name = nullptr);
-    Q_DECL_COLD_FUNCTION void fail(const QString &message);
-    Q_DECL_COLD_FUNCTION void failWithParserError();
+    // Messages are plain texts made into a QString only on a fault, so that the paths taken
+    // for every element build no string.
+    void fail(const char *message, const char *name = nullptr);
+    void fail(const QString &message);
+    void failWithParserError();
     bool beginValue(const Frame &top);
     void endValue();
     static Element elementOf(const char *name);
