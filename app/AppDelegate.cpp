@@ -81,18 +81,15 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     bank = mainWindow->bank();
     tags = mainWindow->tags();
     spin = mainWindow->spin();
-    info_ = mainWindow->info();
-    name = mainWindow->name();
-    wloc = mainWindow->wloc();
-    cbox = mainWindow->cbox();
     titleLine = mainWindow->titleLine();
     volumeSlider = mainWindow->volumeSlider();
 
     connect(tags, &QComboBox::activated, this, [this] { type(); });
     connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
     connect(mainWindow->infoAction(), &QAction::triggered, this, [this] { info(); });
-    connect(mainWindow->infoButtons(), &QDialogButtonBox::accepted, this, [this] { done(); });
     connect(mainWindow, &MainWindow::filesDropped, this, &AppDelegate::applicationOpenFiles);
+    connect(mainWindow, &MainWindow::infoSheetMade, this,
+            [this, mainWindow] { takeInfoSheet(mainWindow); });
     connect(mainWindow->openAction(), &QAction::triggered, this, [this] { openDocument(); });
     connect(mainWindow->expoAction(), &QAction::triggered, this, [this] { expo(); });
     connect(mainWindow->impoAction(), &QAction::triggered, this, [this] { impo(); });
@@ -546,8 +543,30 @@ void AppDelegate::type(QObject *)
     bank->setFilterPredicate(Predicate(QStringLiteral("kind MATCHES[c] %@"), tags->currentText()));
 }
 
+// The window makes the info sheet when it is first asked for; the sheet then takes the tags
+// that the menu holds.
+void AppDelegate::takeInfoSheet(MainWindow *mainWindow)
+{
+    info_ = mainWindow->info();
+    name = mainWindow->name();
+    wloc = mainWindow->wloc();
+    cbox = mainWindow->cbox();
+    if (tags) {
+        for (int i = 1; i < tags->count(); ++i) // after "All"
+            cbox->addItem(tags->itemText(i));
+    }
+    connect(mainWindow->infoButtons(), &QDialogButtonBox::accepted, this, [this] { done(); });
+}
+
+void AppDelegate::makeInfoSheet()
+{
+    if (auto *mainWindow = qobject_cast<MainWindow *>(window.data()); mainWindow && !info_)
+        mainWindow->info();
+}
+
 void AppDelegate::info(QObject *)
 {
+    makeInfoSheet();
     if (!bank || bank->selectionIndex() == ArrayController::NotFound || !info_)
         return;
     const RecordRef record = bank->selectedObjects().first();
@@ -567,6 +586,7 @@ void AppDelegate::info(QObject *)
 
 void AppDelegate::done(QObject *)
 {
+    makeInfoSheet();
     if (!cbox)
         return;
     const QString kind = cbox->currentText();

@@ -90,6 +90,8 @@ Q_SIGNALS:
     void ruinFinished();
 
 private:
+    void makeInfoSheet();
+    void takeInfoSheet(MainWindow *mainWindow);
     void storeStations();
     void readItunesLibrary(const QString &path);
     void finishItunesLibrary(bool cancelled, const std::optional<QList<RecordRef>> &stations);

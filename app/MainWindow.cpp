@@ -25,12 +25,9 @@ QStringList droppedFiles(const QMimeData *data)
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
-      m_infoUi(std::make_unique<Ui::InfoSheet>()), m_bank(new ArrayController(this)),
-      m_info(new QDialog(this))
+      m_bank(new ArrayController(this))
 {
     m_ui->setupUi(this);
-    m_infoUi->setupUi(m_info);
-    m_info->setWindowModality(Qt::WindowModal);
     setWindowIcon(QIcon(QStringLiteral(":/velmora.svg")));
 
     // The objects of the interface are ready: wake the ones with behaviour of their own.
@@ -169,22 +166,40 @@ QSlider *MainWindow::volumeSlider() const
     return m_ui->volumeSlider;
 }
 
-QLineEdit *MainWindow::name() const
+Ui::InfoSheet &MainWindow::infoSheet()
 {
-    return m_infoUi->name;
+    if (!m_infoUi) {
+        m_infoUi = std::make_unique<Ui::InfoSheet>();
+        m_info = new QDialog(this);
+        m_infoUi->setupUi(m_info);
+        m_info->setWindowModality(Qt::WindowModal);
+        Q_EMIT infoSheetMade();
+    }
+    return *m_infoUi;
 }
 
-QLineEdit *MainWindow::wloc() const
+QDialog *MainWindow::info()
 {
-    return m_infoUi->wloc;
+    infoSheet();
+    return m_info;
 }
 
-QComboBox *MainWindow::cbox() const
+QLineEdit *MainWindow::name()
 {
-    return m_infoUi->cbox;
+    return infoSheet().name;
 }
 
-QDialogButtonBox *MainWindow::infoButtons() const
+QLineEdit *MainWindow::wloc()
 {
-    return m_infoUi->buttons;
+    return infoSheet().wloc;
+}
+
+QComboBox *MainWindow::cbox()
+{
+    return infoSheet().cbox;
+}
+
+QDialogButtonBox *MainWindow::infoButtons()
+{
+    return infoSheet().buttons;
 }

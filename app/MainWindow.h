@@ -49,15 +49,19 @@ public:
     QLabel *titleLine() const;
     QSlider *volumeSlider() const;
 
-    QDialog *info() const { return m_info; }
-    QLineEdit *name() const;
-    QLineEdit *wloc() const;
-    QComboBox *cbox() const;
-    QDialogButtonBox *infoButtons() const;
+    // The info sheet and its parts, made at the first call: the sheet's standard buttons
+    // alone would cost the start several milliseconds.
+    QDialog *info();
+    QLineEdit *name();
+    QLineEdit *wloc();
+    QComboBox *cbox();
+    QDialogButtonBox *infoButtons();
 
 Q_SIGNALS:
     // Files dropped anywhere on the window, the table included, in the order of the drag.
     void filesDropped(const QStringList &paths);
+    // The info sheet was made, at the first call of info() or of one of its parts.
+    void infoSheetMade();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -67,7 +71,9 @@ protected:
 
 private:
     std::unique_ptr<Ui::MainWindow> m_ui;
+    Ui::InfoSheet &infoSheet();
+
     std::unique_ptr<Ui::InfoSheet> m_infoUi;
     ArrayController *m_bank;
-    QDialog *m_info;
+    QDialog *m_info = nullptr;
 };

@@ -3,10 +3,11 @@
 #include <QCoreApplication>
 
 Program::Program(std::unique_ptr<UserDefaults> settings)
-    : m_settings(std::move(settings)), defaults(*m_settings), help(new HelpPanel(&window)),
+    : m_settings(std::move(settings)), defaults(*m_settings),
       mend(new MendView(UpdateCheck(), &window)), delegate(&defaults), controls(&delegate, &window)
 {
-    QObject::connect(window.helpAction(), &QAction::triggered, help, &HelpPanel::showPanel);
+    QObject::connect(window.helpAction(), &QAction::triggered, &window,
+                     [this] { helpPanel()->showPanel(); });
     mend->setOutlets(&defaults, window.checkForUpdatesAction());
     mend->awakeFromNib();
     delegate.connectInterface(&window);
@@ -18,6 +19,13 @@ Program::Program(std::unique_ptr<UserDefaults> settings)
 Program::~Program()
 {
     defaults.flush();
+}
+
+HelpPanel *Program::helpPanel()
+{
+    if (!m_help)
+        m_help = new HelpPanel(&window);
+    return m_help;
 }
 
 void Program::launch(const QStringList &openedFiles)

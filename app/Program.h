@@ -10,7 +10,7 @@
 #include <memory>
 
 // The objects of a running Velmora, made in the order the program needs them: the settings,
-// the interface with the help panel and the update check, the main controller wired to the
+// the interface with the update check, the main controller wired to the
 // interface, the stored stations and the desktop's media controls.
 // launch() opens the files the program was started with, shows the window and runs the launch
 // steps; destroying it after the quit steps leaves every setting on disk.
@@ -25,13 +25,17 @@ public:
     void launch(const QStringList &openedFiles = {});
 
 private:
+    // The help panel, made when first shown: its search field's icon would cost the start
+    // the reading of the icon theme.
+    HelpPanel *helpPanel();
+
     std::unique_ptr<UserDefaults> m_settings;
+    HelpPanel *m_help = nullptr; // owned by the window
 
 public:
     UserDefaults &defaults;
     MainWindow window;
-    HelpPanel *help; // owned by the window
-    MendView *mend;  // owned by the window
+    MendView *mend; // owned by the window
     AppDelegate delegate;
     MediaControls controls;
 };

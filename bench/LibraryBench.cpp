@@ -109,7 +109,9 @@ void ReadBinary(benchmark::State &state)
     const QByteArray bytes = PropertyList::writeBinary(
         SampleStations::store(SampleStations::make(StationCount), QStringLiteral("All")));
     for (auto _ : state) {
-        const QVariant root = PropertyList::read(bytes);
+        // As the store is read at start: records held compactly.
+        const QVariant root =
+            PropertyList::read(bytes, nullptr, PropertyList::Dictionaries::Compact);
         benchmark::DoNotOptimize(root.constData());
     }
 }

@@ -213,7 +213,7 @@ public:
         m_wanted = nullptr;
     }
     void integer(qint64) override { m_wanted = nullptr; }
-    void date(const QDateTime &) override { m_wanted = nullptr; }
+    void date(qint64) override { m_wanted = nullptr; }
 
 private:
     struct Track

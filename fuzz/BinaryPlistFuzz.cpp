@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the binary property-list reader. What it reads must come back the
-// same through the binary writer, and through XML as far as XML can carry it.
+// same through the binary writer, and through XML as far as XML can carry it, whichever form
+// its dictionaries are held in.
 #include "platform/PropertyList.h"
 
 #include <cstdint>
@@ -39,8 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QVariant value = PropertyList::readBinary(bytes);
+    // Dictionaries held compactly are the same values, refused where maps are refused.
+    const QVariant compact = PropertyList::readBinary(bytes, PropertyList::Dictionaries::Compact);
+    require(compact.isValid() == value.isValid());
     if (!value.isValid() || expandedSize(value, 100000) > 100000)
         return 0;
+    require(PropertyList::equal(compact, value));
+    require(PropertyList::writeBinary(compact) == PropertyList::writeBinary(value));
     require(PropertyList::equal(PropertyList::readBinary(PropertyList::writeBinary(value)), value));
 
     // XML drops what it has no form for (milliseconds, UIDs, control characters), so the

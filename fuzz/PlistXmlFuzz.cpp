@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the XML property-list reader. What it reads must come back the
-// same through both writers, which catches writer faults as well as reader ones.
+// same through both writers, which catches writer faults as well as reader ones, whichever
+// form its dictionaries are held in.
 #include "platform/PropertyList.h"
 
 #include <cstdint>
@@ -20,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const QVariant value = PropertyList::readXml(bytes);
+    // Dictionaries held compactly are the same values, refused where maps are refused.
+    const QVariant compact = PropertyList::readXml(bytes, PropertyList::Dictionaries::Compact);
+    require(compact.isValid() == value.isValid());
     if (!value.isValid())
         return 0;
+    require(PropertyList::equal(compact, value));
+    require(PropertyList::writeXml(compact) == PropertyList::writeXml(value));
     // Whatever XML held, XML can hold again: both forms must be exact.
     require(PropertyList::equal(PropertyList::readXml(PropertyList::writeXml(value)), value));
     require(PropertyList::equal(PropertyList::readBinary(PropertyList::writeBinary(value)), value));

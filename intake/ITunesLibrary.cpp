@@ -3,9 +3,32 @@
 #include "library/Station.h"
 #include "platform/PlistXmlReader.h"
 
-#include <QIODevice>
+#include <string>
+#include <string_view>
 
 namespace {
+
+// One of the few values of a track that matter, kept as the bytes the file holds: a library
+// has hundreds of thousands of names and locations, and only the streams' ones are ever
+// converted. A value that is no string leaves the field without one.
+struct Field
+{
+    std::string text;
+    bool isString = false;
+
+    void clear() { isString = false; }
+    void set(QUtf8StringView value)
+    {
+        text.assign(value.data(), size_t(value.size()));
+        isString = true;
+    }
+    QString toString() const { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+};
+
+bool is(QUtf8StringView text, std::string_view literal)
+{
+    return std::string_view(text.data(), size_t(text.size())) == literal;
+}
 
 // Depths: 1 the top-level dictionary, 2 its "Tracks" dictionary, 3 one track.
 class TrackCollector : public PlistXmlReader::Handler
@@ -26,7 +49,9 @@ public:
             m_inTracks = true;
             m_stations.clear();
         } else if (m_depth == 3 && m_inTracks) {
-            m_type = m_location = m_name = QString();
+            m_type.clear();
+            m_location.clear();
+            m_name.clear();
         }
     }
     void beginArray() override { begin(); }
@@ -42,24 +67,34 @@ public:
     {
         if (m_depth == 1) {
             m_topHasEntries = true;
-            m_topKey = key == "Tracks" ? TopKey::Tracks : TopKey::Other;
+            m_topKey = is(key, "Tracks") ? TopKey::Tracks : TopKey::Other;
         } else if (m_depth == 3 && m_inTracks) {
-            m_trackKey = key == "Track Type" ? &m_type
-                         : key == "Location" ? &m_location
-                         : key == "Name"     ? &m_name
-                                             : nullptr;
+            // A track has some twenty-five keys; their lengths tell most apart from ours.
+            switch (key.size()) {
+            case 10:
+                m_trackKey = is(key, "Track Type") ? &m_type : nullptr;
+                break;
+            case 8:
+                m_trackKey = is(key, "Location") ? &m_location : nullptr;
+                break;
+            case 4:
+                m_trackKey = is(key, "Name") ? &m_name : nullptr;
+                break;
+            default:
+                m_trackKey = nullptr;
+            }
         }
     }
     void string(QUtf8StringView text) override
     {
-        if (QString *field = trackField())
-            *field = text.toString();
+        if (Field *field = trackField())
+            field->set(text);
     }
     void integer(qint64) override { other(); }
     void unsignedInteger(quint64) override { other(); }
     void real(double) override { other(); }
     void boolean(bool) override { other(); }
-    void date(const QDateTime &) override { other(); }
+    void date(qint64) override { other(); }
     void data(const QByteArray &) override { other(); }
 
 private:
@@ -71,20 +106,20 @@ private:
         ++m_depth;
     }
     // The field that the value now read belongs to, if it is one of ours.
-    QString *trackField() const { return m_depth == 3 && m_inTracks ? m_trackKey : nullptr; }
-    // A value that is no string leaves its field without one.
+    Field *trackField() const { return m_depth == 3 && m_inTracks ? m_trackKey : nullptr; }
     void other()
     {
-        if (QString *field = trackField())
-            *field = QString();
+        if (Field *field = trackField())
+            field->clear();
     }
     void endTrack()
     {
-        if (m_type != u"URL" || m_location.isNull())
+        if (!m_type.isString || m_type.text != "URL" || !m_location.isString)
             return;
-        const QString &name = m_name.isNull() ? m_location : m_name;
+        const QString location = m_location.toString();
+        const QString name = m_name.isString ? m_name.toString() : location;
         m_stations.append(std::make_shared<Record>(QVariantMap{
-            {Station::Kind, m_kind}, {Station::Uris, m_location}, {Station::Name, name}}));
+            {Station::Kind, m_kind}, {Station::Uris, location}, {Station::Name, name}}));
     }
 
     const QString m_kind;
@@ -93,8 +128,8 @@ private:
     bool m_topHasEntries = false;
     bool m_inTracks = false;
     TopKey m_topKey = TopKey::None;
-    QString *m_trackKey = nullptr;
-    QString m_type, m_location, m_name;
+    Field *m_trackKey = nullptr;
+    Field m_type, m_location, m_name;
     QList<RecordRef> m_stations;
 };
 
@@ -105,21 +140,7 @@ std::optional<QList<RecordRef>> ITunesLibrary::read(QIODevice *file, const QStri
 {
     TrackCollector collector(kind);
     PlistXmlReader reader(&collector);
-    QByteArray chunk(256 * 1024, Qt::Uninitialized);
-    qint64 total = 0;
-    while (true) {
-        const qint64 length = file->read(chunk.data(), chunk.size());
-        if (length < 0)
-            return std::nullopt;
-        if (length == 0)
-            break;
-        total += length;
-        if (!reader.feed(QByteArrayView(chunk.constData(), length)))
-            return std::nullopt;
-        if (progress && !progress(total))
-            return std::nullopt;
-    }
-    if (!reader.finish() || !collector.isLibrary())
+    if (!reader.read(file, progress) || !reader.finish() || !collector.isLibrary())
         return std::nullopt;
     return collector.takeStations();
 }

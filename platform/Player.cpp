@@ -1,10 +1,8 @@
 #include "platform/Player.h"
 
+#include "platform/LoadableModule.h"
 #include "platform/PlaybinModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QUrl>
 
 #include <mutex>
@@ -12,32 +10,16 @@
 
 namespace {
 
-// The module is looked for beside the program first (a build folder), then in the program's
-// own folder of the installed tree, found relative to the program so that any prefix works,
-// then where the build left it (the test programs, which live elsewhere).
 const VelmoraPlaybinApi *playbinApi()
 {
     static const VelmoraPlaybinApi *api = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        const QString name = QStringLiteral("libvelmora-gstreamer.so");
-        QStringList candidates;
-        if (QCoreApplication::instance()) {
-            const QDir programDir(QCoreApplication::applicationDirPath());
-            candidates.append(programDir.filePath(name));
-            candidates.append(programDir.filePath(QStringLiteral(VELMORA_MODULE_DIR "/") + name));
-        }
-        candidates.append(QStringLiteral(VELMORA_GSTREAMER_MODULE));
-        // Kept loaded for the rest of the run: players may live until the very end.
-        static QLibrary library;
-        for (const QString &path : std::as_const(candidates)) {
-            library.setFileName(path);
-            using Entry = const VelmoraPlaybinApi *(*)();
-            if (auto entry = reinterpret_cast<Entry>(library.resolve(VELMORA_PLAYBIN_API_SYMBOL))) {
-                api = entry();
-                return;
-            }
-        }
+        using Entry = const VelmoraPlaybinApi *(*)();
+        if (auto entry = reinterpret_cast<Entry>(LoadableModule::resolve(
+                QStringLiteral("libvelmora-gstreamer.so"), QStringLiteral(VELMORA_GSTREAMER_MODULE),
+                VELMORA_PLAYBIN_API_SYMBOL)))
+            api = entry();
     });
     return api;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/PropertyList.h"
 
+#include <QIODevice>
+
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -167,23 +169,65 @@ bool PlistXmlReader::feed(QByteArrayView chunk)
     return !m_failed;
 }
 
+bool PlistXmlReader::read(QIODevice *device, const Progress &progress)
+{
+    // Large enough that the calls into expat and the device cost nothing, small enough to
+    // stay in the processor's cache and to report progress often.
+    constexpr int Block = 256 * 1024;
+    qint64 total = 0;
+    while (!m_failed) {
+        void *buffer = XML_GetBuffer(m_parser, Block);
+        if (!buffer) {
+            fail("out of memory");
+            break;
+        }
+        const qint64 length = device->read(static_cast<char *>(buffer), Block);
+        if (length < 0) {
+            fail(device->errorString());
+            break;
+        }
+        if (length == 0)
+            break;
+        total += length;
+        if (XML_ParseBuffer(m_parser, int(length), XML_FALSE) == XML_STATUS_ERROR)
+            failWithParserError();
+        else if (progress && !progress(total))
+            fail("stopped");
+    }
+    return !m_failed;
+}
+
 bool PlistXmlReader::finish()
 {
     if (!m_failed)
         parse(nullptr, 0, true);
     if (!m_failed && !m_finished)
-        fail(QStringLiteral("no property list"));
+        fail("no property list");
     return !m_failed;
 }
 
 bool PlistXmlReader::parse(const char *bytes, int length, bool final)
 {
-    if (XML_Parse(m_parser, bytes, length, final) == XML_STATUS_ERROR && !m_failed) {
+    if (XML_Parse(m_parser, bytes, length, final) == XML_STATUS_ERROR)
+        failWithParserError();
+    return !m_failed;
+}
+
+void PlistXmlReader::failWithParserError()
+{
+    if (!m_failed) {
         fail(QStringLiteral("%1 at line %2")
                  .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(m_parser))))
                  .arg(XML_GetCurrentLineNumber(m_parser)));
     }
-    return !m_failed;
+}
+
+void PlistXmlReader::fail(const char *message, const char *name)
+{
+    if (!m_failed) {
+        const QString text = QString::fromLatin1(message);
+        fail(name ? text.arg(QString::fromUtf8(name)) : text);
+    }
 }
 
 void PlistXmlReader::fail(const QString &message)
@@ -195,33 +239,20 @@ void PlistXmlReader::fail(const QString &message)
     XML_StopParser(m_parser, XML_FALSE);
 }
 
-bool PlistXmlReader::beginValue()
+bool PlistXmlReader::beginValue(const Frame &top)
 {
-    Frame &top = m_stack.back();
-    switch (top.container) {
-    case Container::Plist:
-        if (top.hasValue) {
-            fail(QStringLiteral("more than one value in the plist"));
-            return false;
-        }
+    if (top.next == Next::Value || top.next == Next::AnyValue)
         return true;
-    case Container::Dict:
-        if (!top.keyPending) {
-            fail(QStringLiteral("a dict value without a key"));
-            return false;
-        }
-        return true;
-    case Container::Array:
-        return true;
-    }
-    return true;
+    fail(top.container == Container::Plist ? "more than one value in the plist"
+                                           : "a dict value without a key");
+    return false;
 }
 
 void PlistXmlReader::endValue()
 {
     Frame &top = m_stack.back();
-    top.hasValue = true;
-    top.keyPending = false;
+    if (top.next == Next::Value)
+        top.next = top.container == Container::Dict ? Next::Key : Next::Nothing;
 }
 
 // Names are told apart by their first letter, without measuring them: this runs for every
@@ -259,49 +290,50 @@ PlistXmlReader::Element PlistXmlReader::elementOf(const char *name)
 void PlistXmlReader::startElement(const char *name)
 {
     if (m_element != Element::None) {
-        fail(QStringLiteral("<%1> inside a value").arg(QString::fromUtf8(name)));
+        fail("<%1> inside a value", name);
         return;
     }
     const Element element = elementOf(name);
     if (m_stack.empty()) {
         if (element != Element::Plist) {
-            fail(QStringLiteral("not a property list"));
+            fail("not a property list");
             return;
         }
-        m_stack.push_back({Container::Plist});
+        m_stack.push_back({Container::Plist, Next::Value});
         return;
     }
 
+    const Frame &top = m_stack.back();
     switch (element) {
     case Element::None:
     case Element::Plist:
-        fail(QStringLiteral("unexpected element <%1>").arg(QString::fromUtf8(name)));
+        fail("unexpected element <%1>", name);
         return;
     case Element::Key:
-        if (m_stack.back().container != Container::Dict || m_stack.back().keyPending) {
-            fail(QStringLiteral("a key where a value belongs"));
+        if (top.next != Next::Key) {
+            fail("a key where a value belongs");
             return;
         }
         break;
     case Element::Dict:
     case Element::Array:
-        if (!beginValue())
+        if (!beginValue(top))
             return;
         // The plist element itself is on the stack too.
         if (int(m_stack.size()) > PropertyList::MaxDepth) {
-            fail(QStringLiteral("nested too deeply"));
+            fail("nested too deeply");
             return;
         }
         if (element == Element::Dict) {
-            m_stack.push_back({Container::Dict});
+            m_stack.push_back({Container::Dict, Next::Key});
             m_handler->beginDict();
         } else {
-            m_stack.push_back({Container::Array});
+            m_stack.push_back({Container::Array, Next::AnyValue});
             m_handler->beginArray();
         }
         return;
     default:
-        if (!beginValue())
+        if (!beginValue(top))
             return;
         break;
     }
@@ -318,16 +350,16 @@ void PlistXmlReader::endElement()
     const Frame top = m_stack.back();
     switch (top.container) {
     case Container::Plist:
-        if (!top.hasValue) {
-            fail(QStringLiteral("an empty plist"));
+        if (top.next != Next::Nothing) {
+            fail("an empty plist");
             return;
         }
         m_stack.pop_back();
         m_finished = true;
         return;
     case Container::Dict:
-        if (top.keyPending) {
-            fail(QStringLiteral("a dict key without a value"));
+        if (top.next != Next::Key) {
+            fail("a dict key without a value");
             return;
         }
         break;
@@ -345,7 +377,7 @@ void PlistXmlReader::endScalar()
     m_element = Element::None;
     if (element == Element::Key) {
         m_handler->key(QUtf8StringView(m_text.data(), qsizetype(m_text.size())));
-        m_stack.back().keyPending = true;
+        m_stack.back().next = Next::Value;
         return;
     }
     if (element == Element::String) {
@@ -366,12 +398,12 @@ void PlistXmlReader::endScalar()
         quint64 magnitude = 0;
         if (!parseMagnitude(text.substr(negative || (!text.empty() && text.front() == '+')),
                             &magnitude)) {
-            fail(QStringLiteral("a malformed integer"));
+            fail("a malformed integer");
             return;
         }
         if (negative) {
             if (magnitude > quint64(INT64_MAX) + 1) {
-                fail(QStringLiteral("an integer out of range"));
+                fail("an integer out of range");
                 return;
             }
             m_handler->integer(qint64(0 - magnitude));
@@ -385,7 +417,7 @@ void PlistXmlReader::endScalar()
     case Element::Real: {
         double value = 0;
         if (!parseReal(text, &value)) {
-            fail(QStringLiteral("a malformed real"));
+            fail("a malformed real");
             return;
         }
         m_handler->real(value);
@@ -394,7 +426,7 @@ void PlistXmlReader::endScalar()
     case Element::True:
     case Element::False:
         if (!text.empty()) {
-            fail(QStringLiteral("text inside a boolean"));
+            fail("text inside a boolean");
             return;
         }
         m_handler->boolean(element == Element::True);
@@ -402,10 +434,10 @@ void PlistXmlReader::endScalar()
     case Element::Date: {
         qint64 msecs = 0;
         if (!parseDate(text, &msecs)) {
-            fail(QStringLiteral("a malformed date"));
+            fail("a malformed date");
             return;
         }
-        m_handler->date(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
+        m_handler->date(msecs);
         break;
     }
     case Element::Data: {
@@ -415,7 +447,7 @@ void PlistXmlReader::endScalar()
             QByteArray::fromRawData(m_text.data(), qsizetype(m_text.size())),
             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
-            fail(QStringLiteral("malformed base64 data"));
+            fail("malformed base64 data");
             return;
         }
         m_handler->data(*decoded);
@@ -443,16 +475,16 @@ void PlistXmlReader::onEndElement(void *self, const char *)
 
 void PlistXmlReader::onCharacters(void *self, const char *text, int length)
 {
+    // After a fault the text is gathered still, harmlessly: no event follows.
     auto reader = static_cast<PlistXmlReader *>(self);
-    if (reader->m_failed)
-        return;
     if (reader->m_element != Element::None) {
         reader->m_text.append(text, size_t(length));
         return;
     }
-    for (int i = 0; i < length; ++i) {
-        if (!isSpace(text[i])) {
-            reader->fail(QStringLiteral("text outside of a value"));
+    // Between elements there is only the indentation, one line end or tab run at a time.
+    for (const char *end = text + length; text != end; ++text) {
+        if (!isSpace(*text)) {
+            reader->fail("text outside of a value");
             return;
         }
     }
@@ -461,10 +493,10 @@ void PlistXmlReader::onCharacters(void *self, const char *text, int length)
 void PlistXmlReader::onEntityDeclaration(void *self, const char *, int, const char *, int,
                                          const char *, const char *, const char *, const char *)
 {
-    static_cast<PlistXmlReader *>(self)->fail(QStringLiteral("an entity declaration"));
+    static_cast<PlistXmlReader *>(self)->fail("an entity declaration");
 }
 
 void PlistXmlReader::onSkippedEntity(void *self, const char *, int)
 {
-    static_cast<PlistXmlReader *>(self)->fail(QStringLiteral("an undefined entity"));
+    static_cast<PlistXmlReader *>(self)->fail("an undefined entity");
 }

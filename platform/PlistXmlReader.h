@@ -2,13 +2,14 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QDateTime>
 #include <QString>
 #include <QUtf8StringView>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class QIODevice;
 struct XML_ParserStruct;
 
 // Reads Apple's XML property lists as a stream of events, without building a tree, so that
@@ -36,7 +37,9 @@ public:
         virtual void unsignedInteger(quint64) {}
         virtual void real(double) {}
         virtual void boolean(bool) {}
-        virtual void date(const QDateTime &) {}
+        // In milliseconds since 1970 UTC: most readers pass dates over, and making a
+        // QDateTime of each would cost more than reading it.
+        virtual void date(qint64) {}
         virtual void data(const QByteArray &) {}
     };
 
@@ -47,6 +50,12 @@ public:
 
     // Returns false as soon as the document is known to be malformed.
     bool feed(QByteArrayView chunk);
+    // Feeds the rest of the device, read straight into the parser's own buffer, which spares
+    // copying every block once more. After each block, progress (if any) is told the bytes
+    // read so far and may stop the reading by returning false. Returns false when the
+    // document is malformed, the device fails or the reading was stopped.
+    using Progress = std::function<bool(qint64 bytesRead)>;
+    bool read(QIODevice *device, const Progress &progress = {});
     // Returns true when the document fed so far is one complete property list.
     bool finish();
 
@@ -69,16 +78,26 @@ private:
         Data
     };
     enum class Container { Plist, Dict, Array };
+    // What the innermost container takes next.
+    enum class Next {
+        Key,      // a dict, between its entries
+        Value,    // a dict after a key, or the plist before its one value
+        AnyValue, // an array
+        Nothing   // the plist after its value
+    };
     struct Frame
     {
         Container container;
-        bool hasValue = false;   // plist: its one value was read
-        bool keyPending = false; // dict: a key was read and waits for its value
+        Next next;
     };
 
     bool parse(const char *bytes, int length, bool final);
+    // Messages are plain texts made into a QString only on a fault, so that the paths taken
+    // for every element build no string.
+    void fail(const char *message, const char *name = nullptr);
     void fail(const QString &message);
-    bool beginValue();
+    void failWithParserError();
+    bool beginValue(const Frame &top);
     void endValue();
     static Element elementOf(const char *name);
     void startElement(const char *name);

@@ -54,7 +54,10 @@ public:
     void unsignedInteger(quint64 value) override { add(value); }
     void real(double value) override { add(value); }
     void boolean(bool value) override { add(value); }
-    void date(const QDateTime &value) override { add(value); }
+    void date(qint64 msecsSinceEpoch) override
+    {
+        add(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC));
+    }
     void data(const QByteArray &value) override { add(value); }
 
 private:

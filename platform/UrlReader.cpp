@@ -1,9 +1,10 @@
 #include "platform/UrlReader.h"
 
-#include <curl/curl.h>
+#include "platform/LoadableModule.h"
+#include "platform/Log.h"
+#include "platform/UrlReaderModule.h"
 
 #include <algorithm>
-#include <memory>
 #include <mutex>
 
 namespace {
@@ -15,21 +16,37 @@ struct Transfer
     const std::atomic_bool *cancel = nullptr;
 };
 
-size_t receive(char *data, size_t size, size_t count, void *userdata)
+size_t receive(void *context, const char *data, size_t size)
 {
-    auto *transfer = static_cast<Transfer *>(userdata);
-    const size_t bytes = size * count;
-    // Returning less than was handed over makes curl stop the transfer.
-    if (transfer->body.size() + qint64(bytes) > transfer->maxBytes)
+    auto *transfer = static_cast<Transfer *>(context);
+    // Taking less than was handed over stops the transfer.
+    if (transfer->body.size() + qint64(size) > transfer->maxBytes)
         return 0;
-    transfer->body.append(data, qsizetype(bytes));
-    return bytes;
+    transfer->body.append(data, qsizetype(size));
+    return size;
 }
 
-int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int cancelled(void *context)
 {
-    const auto *transfer = static_cast<Transfer *>(userdata);
+    const auto *transfer = static_cast<Transfer *>(context);
     return transfer->cancel && transfer->cancel->load() ? 1 : 0;
+}
+
+const VelmoraUrlReaderApi *readerApi()
+{
+    static const VelmoraUrlReaderApi *api = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using Entry = const VelmoraUrlReaderApi *(*)();
+        if (auto entry = reinterpret_cast<Entry>(LoadableModule::resolve(
+                QStringLiteral("libvelmora-curl.so"), QStringLiteral(VELMORA_CURL_MODULE),
+                VELMORA_URL_READER_API_SYMBOL)))
+            api = entry();
+        else
+            Log::write(QStringLiteral("Could not load libvelmora-curl.so; nothing can be read "
+                                      "from the network"));
+    });
+    return api;
 }
 
 bool isLoopback(const QString &host)
@@ -54,14 +71,8 @@ QByteArray UrlReader::read(const QUrl &url, const std::atomic_bool *cancel) cons
 {
     if (!isAllowed(url))
         return {};
-
-    // curl's global set-up is not safe to race with a first transfer on another thread.
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   curl_easy_cleanup);
-    if (!curl)
+    const VelmoraUrlReaderApi *api = readerApi();
+    if (!api)
         return {};
 
     Transfer transfer;
@@ -70,29 +81,18 @@ QByteArray UrlReader::read(const QUrl &url, const std::atomic_bool *cancel) cons
 
     const QByteArray address = url.toEncoded();
     const long timeout = long(m_limits.timeout.count());
-    CURL *handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR,
-                     m_limits.allowLoopbackHttp ? "http,https" : "https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeout, 10000L));
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_limits.maxBytes));
-    // Signals cannot reach the right thread from a pool worker; time-outs work without them.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "Velmora/" VELMORA_VERSION);
-
-    if (curl_easy_perform(handle) != CURLE_OK)
+    VelmoraUrlRequest request = {};
+    request.url = address.constData();
+    request.protocols = m_limits.allowLoopbackHttp ? "http,https" : "https";
+    request.redirectProtocols = "https";
+    request.userAgent = "Velmora/" VELMORA_VERSION;
+    request.timeoutMs = timeout;
+    request.connectTimeoutMs = std::min(timeout, 10000L);
+    request.maxBytes = m_limits.maxBytes;
+    request.receive = receive;
+    request.cancelled = cancelled;
+    request.context = &transfer;
+    if (!api->read(&request))
         return {};
     return transfer.body;
 }

@@ -12,11 +12,15 @@ TEST(HelpMenu, F1OpensTheHelpPanelAndTheUpdateSwitchIsStored)
     Harness h;
     h.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(h.window));
-    ASSERT_FALSE(h.program->help->isVisible());
+    EXPECT_EQ(h.window->findChild<HelpPanel *>(), nullptr); // made when first asked for
 
     QTest::keyClick(h.window, Qt::Key_F1);
-    EXPECT_TRUE(h.program->help->isVisible());
-    EXPECT_EQ(h.program->help->windowTitle(), QStringLiteral("Velmora Help"));
+    HelpPanel *panel = h.window->findChild<HelpPanel *>();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Velmora Help"));
+    QTest::keyClick(h.window, Qt::Key_F1); // the same panel again
+    EXPECT_EQ(h.window->findChildren<HelpPanel *>().size(), 1);
 
     // Off until the user switches it on; switching it on takes effect at the next start, so
     // nothing here reaches the network.

@@ -1,5 +1,6 @@
 #include "Harness.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,6 +19,13 @@ TEST(Program, StartsOnStoredStationsAndStoresTheTagWhenTerminated)
     // The launch resets the stored marker and filters the table, which stores the list.
     QProcess program;
     ASSERT_TRUE(h.startProgram(program)) << "the program never stored its list";
+    // What only playing and the update check need is loaded when they first run.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets.so"));
+    EXPECT_FALSE(mapped.contains("libgstreamer-1.0.so"));
+    EXPECT_FALSE(mapped.contains("libcurl.so"));
     h.writeStoreBytes({}); // anything the quit writes must come from the program's memory
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(30000));

@@ -1,5 +1,6 @@
 #include "platform/PlistXmlReader.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -21,7 +22,10 @@ public:
     void unsignedInteger(quint64 value) override { events << "unsigned " + QString::number(value); }
     void real(double value) override { events << "real " + QString::number(value); }
     void boolean(bool value) override { events << (value ? "true" : "false"); }
-    void date(const QDateTime &value) override { events << "date " + value.toString(Qt::ISODate); }
+    void date(qint64 msecs) override
+    {
+        events << "date " + QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(Qt::ISODate);
+    }
     void data(const QByteArray &value) override { events << "data " + value.toHex(); }
 };
 

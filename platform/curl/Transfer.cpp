@@ -1,0 +1,65 @@
+#include "platform/UrlReaderModule.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+size_t receive(char *data, size_t size, size_t count, void *userdata)
+{
+    const auto *request = static_cast<const VelmoraUrlRequest *>(userdata);
+    return request->receive(request->context, data, size * count);
+}
+
+int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *request = static_cast<const VelmoraUrlRequest *>(userdata);
+    return request->cancelled(request->context) ? 1 : 0;
+}
+
+int read(const VelmoraUrlRequest *request)
+{
+    // curl's global set-up is not safe to race with a first transfer on another thread.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                   curl_easy_cleanup);
+    if (!curl)
+        return 0;
+    CURL *handle = curl.get();
+    // The request is only read by the callbacks below.
+    void *userdata = const_cast<VelmoraUrlRequest *>(request);
+    curl_easy_setopt(handle, CURLOPT_URL, request->url);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, request->protocols);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, request->redirectProtocols);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, request->timeoutMs);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, request->connectTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request->maxBytes));
+    // Signals cannot reach the right thread from a pool worker; time-outs work without them.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, userdata);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, userdata);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, request->userAgent);
+    return curl_easy_perform(handle) == CURLE_OK ? 1 : 0;
+}
+
+const VelmoraUrlReaderApi api = {read};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const VelmoraUrlReaderApi *
+velmora_url_reader_api(void)
+{
+    return &api;
+}
