@@ -4,8 +4,11 @@
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 std::unique_ptr<LaunchedProgram> LaunchedProgram::launch(int stations)
 {
@@ -24,4 +27,26 @@ std::unique_ptr<LaunchedProgram> LaunchedProgram::launch(int stations)
     if (launched->program->window.bank()->arrangedObjects().size() != stations)
         return nullptr;
     return launched;
+}
+
+int LaunchedProgram::runBenchmarks(int argc, char **argv, int stations,
+                                   std::unique_ptr<LaunchedProgram> *launched)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    // The window is real but never needs a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    Localization::install(&app);
+    *launched = launch(stations);
+    if (!*launched) {
+        std::fprintf(stderr, "could not launch on %d stations\n", stations);
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    launched->reset();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -13,6 +13,11 @@ struct LaunchedProgram
 {
     // Null when the program did not come up with every station shown.
     static std::unique_ptr<LaunchedProgram> launch(int stations);
+    // The main of a benchmark program: starts the toolkit without a screen, launches the
+    // program on this many stations into *launched for the benchmarks to share, runs them and
+    // ends. The exit status of the benchmark program.
+    static int runBenchmarks(int argc, char **argv, int stations,
+                             std::unique_ptr<LaunchedProgram> *launched);
 
     QTemporaryDir dir;
     std::unique_ptr<Program> program;

@@ -10,7 +10,6 @@
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
 
-#include <QApplication>
 #include <QComboBox>
 
 #include <benchmark/benchmark.h>
@@ -142,21 +141,5 @@ BENCHMARK(ReadBinary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggr
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    // The window is real but never needs a screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    Localization::install(&app);
-    launched = LaunchedProgram::launch(StationCount);
-    if (!launched) {
-        std::fprintf(stderr, "could not launch on %d stations\n", StationCount);
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    launched.reset();
-    benchmark::Shutdown();
-    return 0;
+    return LaunchedProgram::runBenchmarks(argc, argv, StationCount, &launched);
 }

@@ -170,21 +170,5 @@ BENCHMARK_CAPTURE(DragMove, rock, "Rock")
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 2;
-    // The window is real but never needs a screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    Localization::install(&app);
-    launched = LaunchedProgram::launch(StationCount);
-    if (!launched) {
-        std::fprintf(stderr, "could not launch on %d stations\n", StationCount);
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    launched.reset();
-    benchmark::Shutdown();
-    return 0;
+    return LaunchedProgram::runBenchmarks(argc, argv, StationCount, &launched);
 }
