@@ -11,6 +11,7 @@
 #include "platform/PropertyList.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
