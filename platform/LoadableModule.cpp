@@ -1,5 +1,7 @@
 #include "platform/LoadableModule.h"
 
+#include "platform/Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -20,5 +22,6 @@ void *LoadableModule::resolve(const QString &fileName, const QString &builtPath,
         if (const QFunctionPointer entry = library.resolve(symbol))
             return reinterpret_cast<void *>(entry);
     }
+    Log::write(QStringLiteral("Could not load %1").arg(fileName));
     return nullptr;
 }

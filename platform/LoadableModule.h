@@ -14,4 +14,18 @@ public:
     // the test programs, which live elsewhere). Null when none of them loads. A module once
     // loaded stays loaded for the rest of the run.
     static void *resolve(const QString &fileName, const QString &builtPath, const char *symbol);
+
+    // The interface that the module's entry symbol gives, looked up at the first call and kept
+    // for the run; null when the module cannot be loaded, which one log line says.
+    template <typename Api>
+    static const Api *api(const char *fileName, const char *builtPath, const char *symbol)
+    {
+        static const Api *const loaded = [&]() -> const Api * {
+            using Entry = const Api *(*)();
+            const auto entry = reinterpret_cast<Entry>(
+                resolve(QString::fromUtf8(fileName), QString::fromUtf8(builtPath), symbol));
+            return entry ? entry() : nullptr;
+        }();
+        return loaded;
+    }
 };

@@ -12,16 +12,8 @@ namespace {
 
 const VelmoraPlaybinApi *playbinApi()
 {
-    static const VelmoraPlaybinApi *api = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        using Entry = const VelmoraPlaybinApi *(*)();
-        if (auto entry = reinterpret_cast<Entry>(LoadableModule::resolve(
-                QStringLiteral("libvelmora-gstreamer.so"), QStringLiteral(VELMORA_GSTREAMER_MODULE),
-                VELMORA_PLAYBIN_API_SYMBOL)))
-            api = entry();
-    });
-    return api;
+    return LoadableModule::api<VelmoraPlaybinApi>(
+        "libvelmora-gstreamer.so", VELMORA_GSTREAMER_MODULE, VELMORA_PLAYBIN_API_SYMBOL);
 }
 
 QByteArray audioSink()

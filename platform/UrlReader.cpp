@@ -1,11 +1,9 @@
 #include "platform/UrlReader.h"
 
 #include "platform/LoadableModule.h"
-#include "platform/Log.h"
 #include "platform/UrlReaderModule.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -34,19 +32,8 @@ int cancelled(void *context)
 
 const VelmoraUrlReaderApi *readerApi()
 {
-    static const VelmoraUrlReaderApi *api = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        using Entry = const VelmoraUrlReaderApi *(*)();
-        if (auto entry = reinterpret_cast<Entry>(LoadableModule::resolve(
-                QStringLiteral("libvelmora-curl.so"), QStringLiteral(VELMORA_CURL_MODULE),
-                VELMORA_URL_READER_API_SYMBOL)))
-            api = entry();
-        else
-            Log::write(QStringLiteral("Could not load libvelmora-curl.so; nothing can be read "
-                                      "from the network"));
-    });
-    return api;
+    return LoadableModule::api<VelmoraUrlReaderApi>("libvelmora-curl.so", VELMORA_CURL_MODULE,
+                                                    VELMORA_URL_READER_API_SYMBOL);
 }
 
 bool isLoopback(const QString &host)

@@ -18,6 +18,15 @@
 
 namespace {
 
+sockaddr_un addressOf(const QString &socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return address;
+}
+
 class SingleInstanceTest : public ::testing::Test
 {
 protected:
@@ -53,11 +62,8 @@ protected:
     static bool sendRaw(const QString &socketPath, const QByteArray &bytes)
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(socketPath);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const sockaddr_un address = addressOf(socketPath);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
         qsizetype sent = 0;
         while (sent < bytes.size()) {
             const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent),
@@ -156,11 +162,8 @@ TEST_F(SingleInstanceTest, TheSocketOfAnInstanceThatDiedIsTakenOver)
     }
     // What a killed instance leaves: a socket file that nobody listens on.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(socketPath);
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const sockaddr_un address = addressOf(socketPath);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     ::close(fd);
     ASSERT_TRUE(QFile::exists(socketPath));
 
@@ -174,7 +177,7 @@ TEST_F(SingleInstanceTest, TheSocketOfAnInstanceThatDiedIsTakenOver)
     EXPECT_TRUE(opened);
 
     struct stat info;
-    ASSERT_EQ(::stat(name.constData(), &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(socketPath).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
