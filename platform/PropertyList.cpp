@@ -137,6 +137,13 @@ QByteArray PropertyList::writeBinary(const QVariant &value)
 
 bool PropertyList::equal(const QVariant &a, const QVariant &b)
 {
+    // A list stored after a change holds mostly the very records it held before, sharing
+    // their data: those are told equal by identity, so only what changed is compared.
+    const QMetaType compact = QMetaType::fromType<PlistDictionary>();
+    if (a.metaType() == compact && b.metaType() == compact &&
+        static_cast<const PlistDictionary *>(a.constData())
+            ->isSharedWith(*static_cast<const PlistDictionary *>(b.constData())))
+        return true;
     const Kind kind = kindOf(a);
     if (kind != kindOf(b))
         return false;
@@ -167,8 +174,6 @@ bool PropertyList::equal(const QVariant &a, const QVariant &b)
     case Kind::Dict: {
         const PlistDictionary x = PlistDictionary::of(a);
         const PlistDictionary y = PlistDictionary::of(b);
-        if (x.isSharedWith(y))
-            return true;
         if (x.size() != y.size())
             return false;
         for (qsizetype i = 0; i < x.size(); ++i) {

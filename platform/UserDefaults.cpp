@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-
 QString UserDefaults::standardPath()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -66,37 +64,11 @@ QString UserDefaults::string(const QString &key) const
     return v.metaType() == QMetaType::fromType<QString>() ? v.toString() : QString();
 }
 
-namespace {
-
-// A list handed in after a change usually holds the very elements that are stored, sharing
-// their data: those are told equal by identity, so only what changed is compared.
-bool sameElement(const QVariant &a, const QVariant &b)
-{
-    const QMetaType dict = QMetaType::fromType<PlistDictionary>();
-    if (a.metaType() == dict && b.metaType() == dict &&
-        static_cast<const PlistDictionary *>(a.constData())
-            ->isSharedWith(*static_cast<const PlistDictionary *>(b.constData())))
-        return true;
-    return PropertyList::equal(a, b);
-}
-
-bool unchanged(const QVariant &stored, const QVariant &value)
-{
-    const QMetaType list = QMetaType::fromType<QVariantList>();
-    if (stored.metaType() != list || value.metaType() != list)
-        return PropertyList::equal(stored, value);
-    const auto &a = *static_cast<const QVariantList *>(stored.constData());
-    const auto &b = *static_cast<const QVariantList *>(value.constData());
-    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameElement);
-}
-
-} // namespace
-
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
     // Writing what the file already holds would cost a whole write for nothing.
     const auto it = values().constFind(key);
-    if (it != m_values.constEnd() && unchanged(*it, value))
+    if (it != m_values.constEnd() && PropertyList::equal(*it, value))
         return;
     m_values.insert(key, value);
     m_writer->submit(m_values);
