@@ -8,13 +8,6 @@
 class LoadableModule
 {
 public:
-    // The entry symbol of the module fileName, looked for beside the program first (a build
-    // folder), then in the program's module folder of the installed tree, found relative to
-    // the program so that any prefix works, then at builtPath (where the build left it, for
-    // the test programs, which live elsewhere). Null when none of them loads. A module once
-    // loaded stays loaded for the rest of the run.
-    static void *resolve(const QString &fileName, const QString &builtPath, const char *symbol);
-
     // The interface that the module's entry symbol gives, looked up at the first call and kept
     // for the run; null when the module cannot be loaded, which one log line says.
     template <typename Api>
@@ -28,4 +21,12 @@ public:
         }();
         return loaded;
     }
+
+private:
+    // The entry symbol of the module fileName, looked for beside the program first (a build
+    // folder), then in the program's module folder of the installed tree, found relative to
+    // the program so that any prefix works, then at builtPath (where the build left it, for
+    // the test programs, which live elsewhere). Null when none of them loads. A module once
+    // loaded stays loaded for the rest of the run.
+    static void *resolve(const QString &fileName, const QString &builtPath, const char *symbol);
 };

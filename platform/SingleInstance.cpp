@@ -167,25 +167,24 @@ bool SingleInstance::handOver(const QStringList &paths) const
     return taken;
 }
 
-bool SingleInstance::listen()
+void SingleInstance::listen()
 {
     sockaddr_un address;
     if (!socketAddress(m_socketPath, &address))
-        return false;
+        return;
     // Nobody answered: what is left is the socket of an instance that ended without tidying.
     ::unlink(address.sun_path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return;
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
         ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 16) != 0) {
         ::close(fd);
-        return false;
+        return;
     }
     m_listener = fd;
-    m_listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_listening, &QSocketNotifier::activated, this, &SingleInstance::accept);
-    return true;
+    auto *listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listening, &QSocketNotifier::activated, this, &SingleInstance::accept);
 }
 
 void SingleInstance::accept()

@@ -33,13 +33,12 @@ Q_SIGNALS:
 
 private:
     bool handOver(const QStringList &paths) const;
-    bool listen();
+    void listen();
     void accept();
     void receive(QSocketNotifier *connection);
     void drop(QSocketNotifier *connection);
 
     QString m_socketPath;
     int m_listener = -1;
-    QSocketNotifier *m_listening = nullptr;
     QHash<QSocketNotifier *, QByteArray> m_received; // what each open connection sent so far
 };
