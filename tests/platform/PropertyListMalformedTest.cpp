@@ -1,21 +1,13 @@
 #include "platform/PropertyList.h"
+#include "tests/Fixtures.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <vector>
 
 namespace {
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(VELMORA_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return file.readAll();
-}
 
 void appendBigEndian(QByteArray *out, quint64 value, int size)
 {

@@ -1,8 +1,8 @@
 #include "platform/PropertyList.h"
 #include "platform/PlistDictionary.h"
+#include "tests/Fixtures.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QSize>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -11,14 +11,6 @@
 #include <limits>
 
 namespace {
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(VELMORA_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return file.readAll();
-}
 
 QDateTime utc(int year, int month, int day, int hour, int minute, int second, int ms = 0)
 {
