@@ -50,3 +50,12 @@ int LaunchedProgram::runBenchmarks(int argc, char **argv, int stations,
     benchmark::Shutdown();
     return 0;
 }
+
+void LaunchedProgram::singleSamples(benchmark::internal::Benchmark *bench)
+{
+    bench->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(21)
+        ->ReportAggregatesOnly(true);
+}

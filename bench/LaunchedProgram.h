@@ -3,6 +3,7 @@
 #include "app/Program.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -18,6 +19,9 @@ struct LaunchedProgram
     // ends. The exit status of the benchmark program.
     static int runBenchmarks(int argc, char **argv, int stations,
                              std::unique_ptr<LaunchedProgram> *launched);
+    // For a benchmark that times one change per sample by hand, so that its median is that of
+    // single changes: milliseconds, 21 samples, only the aggregates reported.
+    static void singleSamples(benchmark::internal::Benchmark *bench);
 
     QTemporaryDir dir;
     std::unique_ptr<Program> program;

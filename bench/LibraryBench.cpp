@@ -119,24 +119,9 @@ void ReadBinary(benchmark::State &state)
 } // namespace
 
 // One change per sample, so the median is that of single changes.
-BENCHMARK(ReportedChange)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(41)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(XtagType, all, nullptr)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(21)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(XtagType, rock, "Rock")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(21)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(ReportedChange)->Apply(LaunchedProgram::singleSamples)->Repetitions(41);
+BENCHMARK_CAPTURE(XtagType, all, nullptr)->Apply(LaunchedProgram::singleSamples);
+BENCHMARK_CAPTURE(XtagType, rock, "Rock")->Apply(LaunchedProgram::singleSamples);
 BENCHMARK(WriteBinary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ReadBinary)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -149,24 +149,9 @@ void DragMove(benchmark::State &state, const char *tag)
 } // namespace
 
 // One removal or move per sample, so the median is that of single ones.
-BENCHMARK(RemoveSelected)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(21)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(DragMove, all, nullptr)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(21)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(DragMove, rock, "Rock")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(21)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(RemoveSelected)->Apply(LaunchedProgram::singleSamples);
+BENCHMARK_CAPTURE(DragMove, all, nullptr)->Apply(LaunchedProgram::singleSamples);
+BENCHMARK_CAPTURE(DragMove, rock, "Rock")->Apply(LaunchedProgram::singleSamples);
 
 int main(int argc, char **argv)
 {
