@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 QString UserDefaults::standardPath()
 {
@@ -18,10 +19,15 @@ QString UserDefaults::standardPath()
     return config + QStringLiteral("/velmora/defaults.plist");
 }
 
-UserDefaults::UserDefaults(QString path)
-    : m_path(std::move(path)), m_writer(std::make_unique<StoreWriter>(m_path)),
-      m_loading(std::async(std::launch::async, &UserDefaults::load, m_path))
-{}
+UserDefaults::UserDefaults(QString path) : m_path(std::move(path))
+{
+    // Qt takes the first thread that asks for its thread data to be the main thread. The
+    // settings are made before the application, so this thread asks before the reader and the
+    // writer start theirs.
+    QThread::currentThread();
+    m_writer = std::make_unique<StoreWriter>(m_path);
+    m_loading = std::async(std::launch::async, &UserDefaults::load, m_path);
+}
 
 UserDefaults::~UserDefaults() = default;
 
