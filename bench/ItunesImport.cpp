@@ -1,6 +1,7 @@
 // Reads an iTunes Library XML file as the import does and prints one line:
 //   seconds MB/s stations peak-memory-added-MB
-// Usage: bench_itunes_import PATH
+// Usage: bench_itunes_import PATH [--one-thread]
+// With --one-thread the file is read in one go, never in two halves at once.
 
 #include "intake/ITunesLibrary.h"
 
@@ -33,7 +34,10 @@ int main(int argc, char **argv)
     const long before = peakKilobytes();
     QElapsedTimer timer;
     timer.start();
-    const auto stations = ITunesLibrary::read(&file, QStringLiteral("Radio"));
+    const bool oneThread = argc > 2 && qstrcmp(argv[2], "--one-thread") == 0;
+    const auto stations =
+        ITunesLibrary::read(&file, QStringLiteral("Radio"), {},
+                            oneThread ? ITunesLibrary::NoSplit : ITunesLibrary::SplitLargeFiles);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (!stations)
         return 1;

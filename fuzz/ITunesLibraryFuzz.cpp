@@ -1,4 +1,5 @@
-// The iTunes reader: fed in small chunks it finds what it finds in one piece.
+// The iTunes reader: fed in small chunks, or read in two halves at once, it finds what it
+// finds in one piece.
 #include "intake/ITunesLibrary.h"
 
 #include <QBuffer>
@@ -32,5 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto streamed = ITunesLibrary::read(&buffer, QStringLiteral("Tag"));
     if (bool(whole) != bool(streamed) || (whole && whole->size() != streamed->size()))
         __builtin_trap();
+    // Read in two halves at once, split where the first byte says.
+    QBuffer halves(&bytes);
+    halves.open(QIODevice::ReadOnly);
+    const qint64 from = size ? qint64(size) * data[0] / 256 : 0;
+    const auto split = ITunesLibrary::read(&halves, QStringLiteral("Tag"), {}, from);
+    if (bool(whole) != bool(split) || (whole && whole->size() != split->size()))
+        __builtin_trap();
+    for (qsizetype i = 0; whole && i < whole->size(); ++i) {
+        if (!((*whole)[i]->dictionary() == (*split)[i]->dictionary()))
+            __builtin_trap();
+    }
     return 0;
 }

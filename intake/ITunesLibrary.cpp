@@ -3,6 +3,14 @@
 #include "library/Station.h"
 #include "platform/PlistXmlReader.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +46,10 @@ public:
 
     bool isLibrary() const { return m_topIsDict && m_topHasEntries; }
     QList<RecordRef> takeStations() { return std::move(m_stations); }
+    // In the "Tracks" dictionary, between two tracks: where a second reader can take over.
+    bool isBetweenTracks() const { return m_inTracks && m_depth == 2; }
+    // A second "Tracks" entry replaces the stations of the first.
+    int tracksBegun() const { return m_tracksBegun; }
 
     void beginDict() override
     {
@@ -47,6 +59,7 @@ public:
         } else if (m_depth == 2 && m_topKey == TopKey::Tracks) {
             // A second "Tracks" entry replaces the first, as in a dictionary.
             m_inTracks = true;
+            ++m_tracksBegun;
             m_stations.clear();
         } else if (m_depth == 3 && m_inTracks) {
             m_type.clear();
@@ -127,22 +140,189 @@ private:
     bool m_topIsDict = false;
     bool m_topHasEntries = false;
     bool m_inTracks = false;
+    int m_tracksBegun = 0;
     TopKey m_topKey = TopKey::None;
     Field *m_trackKey = nullptr;
     Field m_type, m_location, m_name;
     QList<RecordRef> m_stations;
 };
 
-} // namespace
-
-std::optional<QList<RecordRef>> ITunesLibrary::read(QIODevice *file, const QString &kind,
-                                                    const Progress &progress)
+std::optional<QList<RecordRef>> readInOne(QIODevice *file, const QString &kind,
+                                          const ITunesLibrary::Progress &progress)
 {
     TrackCollector collector(kind);
     PlistXmlReader reader(&collector);
     if (!reader.read(file, progress) || !reader.finish() || !collector.isLibrary())
         return std::nullopt;
     return collector.takeStations();
+}
+
+// Below this, a second thread costs more than it saves.
+constexpr qint64 SplitSize = 16 << 20;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether the document is in UTF-8, as the second reader takes its half to be: it starts with
+// markup in single bytes, and a declaration, if any, names no other encoding.
+bool isUtf8(QByteArrayView head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    if (head.size() < 2 || head[0] != '<' || head[1] == '\0')
+        return false;
+    if (!head.startsWith("<?xml"))
+        return true;
+    const qsizetype end = head.indexOf("?>");
+    if (end < 0)
+        return false;
+    const QByteArrayView declaration = head.first(end);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return true;
+    at += 8;
+    while (at < end && (isSpace(declaration[at]) || declaration[at] == '='))
+        ++at;
+    if (at >= end || (declaration[at] != '"' && declaration[at] != '\''))
+        return false;
+    const qsizetype close = declaration.indexOf(declaration[at], at + 1);
+    return close > at &&
+           declaration.sliced(at + 1, close - at - 1).toByteArray().toUpper() == "UTF-8";
+}
+
+// The same bytes once more, for the reader of the second half; nothing for a device that can
+// be read only once, such as a pipe.
+std::unique_ptr<QIODevice> reopened(QIODevice *device)
+{
+    std::unique_ptr<QIODevice> again;
+    if (device->isSequential())
+        return again;
+    if (auto *file = qobject_cast<QFile *>(device)) {
+        again = std::make_unique<QFile>(file->fileName());
+    } else if (auto *buffer = qobject_cast<QBuffer *>(device)) {
+        auto copy = std::make_unique<QBuffer>();
+        // Shares the bytes, which neither reader changes.
+        copy->setData(buffer->data());
+        again = std::move(copy);
+    }
+    if (again && !again->open(QIODevice::ReadOnly))
+        again.reset();
+    return again;
+}
+
+// The offset of the first "<key>…</key>" followed by "<dict>" from the given one on: in a
+// library, the start of a track's entry. The first reader tells, once it gets there, whether
+// it is one. -1 when there is none near.
+qint64 trackEntryFrom(QIODevice *device, qint64 from)
+{
+    if (!device->seek(from))
+        return -1;
+    const QByteArray window = device->read(256 * 1024);
+    for (qsizetype at = window.indexOf("<key>"); at >= 0; at = window.indexOf("<key>", at + 5)) {
+        const qsizetype close = window.indexOf('<', at + 5);
+        if (close < 0 || !QByteArrayView(window).sliced(close).startsWith("</key>"))
+            continue;
+        qsizetype next = close + 6;
+        while (next < window.size() && isSpace(window[next]))
+            ++next;
+        if (QByteArrayView(window).sliced(next).startsWith("<dict>"))
+            return from + at;
+    }
+    return -1;
+}
+
+// What the second reader is fed before its half, so that it stands where the first reader
+// stands when it ends: in the "Tracks" dictionary, between two tracks.
+constexpr char SecondHalfContext[] = "<plist version=\"1.0\"><dict><key>Tracks</key><dict>";
+
+struct SecondHalf
+{
+    std::atomic<qint64> bytesRead = 0;
+    std::atomic<bool> stop = false;
+    bool complete = false;
+    int tracksBegun = 0;
+    QList<RecordRef> stations;
+};
+
+void readSecondHalf(SecondHalf *half, QIODevice *device, qint64 from, const QString &kind)
+{
+    TrackCollector collector(kind);
+    PlistXmlReader reader(&collector);
+    half->complete = reader.feed(SecondHalfContext) && device->seek(from) &&
+                     reader.read(device,
+                                 [half](qint64 bytesRead) {
+                                     half->bytesRead = bytesRead;
+                                     return !half->stop;
+                                 }) &&
+                     reader.finish();
+    half->tracksBegun = collector.tracksBegun();
+    half->stations = collector.takeStations();
+}
+
+} // namespace
+
+// A large library is read in two halves at once, on two processor cores. The second half is
+// read from the first track entry after the middle on, as if the document began there in the
+// "Tracks" dictionary; the first is read from the start up to that entry, and it alone knows
+// whether the document really is between two tracks there. When it is not (the entry was in
+// a comment, say), the first reader simply goes on to the end and the second half is dropped.
+std::optional<QList<RecordRef>> ITunesLibrary::read(QIODevice *file, const QString &kind,
+                                                    const Progress &progress, qint64 secondHalfFrom)
+{
+    const qint64 start = file->pos();
+    if (secondHalfFrom == SplitLargeFiles)
+        secondHalfFrom = file->size() - start >= SplitSize && QThread::idealThreadCount() > 1
+                             ? start + (file->size() - start) / 2
+                             : NoSplit;
+    std::unique_ptr<QIODevice> again;
+    if (secondHalfFrom >= start && isUtf8(file->peek(1024)))
+        again = reopened(file);
+    const qint64 from = again ? trackEntryFrom(again.get(), secondHalfFrom) : -1;
+    if (from < 0)
+        return readInOne(file, kind, progress);
+
+    SecondHalf half;
+    std::future<void> second =
+        std::async(std::launch::async, readSecondHalf, &half, again.get(), from, kind);
+    const qint64 firstSize = from - start;
+    // The progress counts the bytes of both halves, and only ever grows.
+    qint64 reported = 0;
+    bool stopped = false;
+    const auto report = [&](qint64 firstBytes) {
+        if (stopped)
+            return false;
+        const qint64 total = qMax(firstBytes, qMin(firstBytes, firstSize) + half.bytesRead);
+        if (total > reported) {
+            reported = total;
+            stopped = progress && !progress(total);
+        }
+        return !stopped;
+    };
+
+    TrackCollector collector(kind);
+    PlistXmlReader reader(&collector);
+    reader.endBeforeKeyAt(firstSize, [&collector] { return collector.isBetweenTracks(); });
+    const bool firstRead = reader.read(file, report);
+    if (!reader.endedBeforeKey()) {
+        half.stop = true;
+        second.wait();
+        if (!firstRead || !reader.finish() || !collector.isLibrary())
+            return std::nullopt;
+        return collector.takeStations();
+    }
+    while (second.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (!report(firstSize))
+            half.stop = true;
+    }
+    if (!report(firstSize) || !half.complete)
+        return std::nullopt;
+    QList<RecordRef> stations;
+    if (half.tracksBegun == 1)
+        stations = collector.takeStations();
+    stations.append(half.stations);
+    return stations;
 }
 
 std::optional<QList<RecordRef>> ITunesLibrary::read(const QByteArray &bytes, const QString &kind)

@@ -22,9 +22,17 @@ public:
     // Called with the number of bytes read so far; returning false stops the reading.
     using Progress = std::function<bool(qint64 bytesRead)>;
 
+    // Where the second of two halves read at once may begin: a file or buffer of at least
+    // 16 MiB is split in its middle, on machines with more than one processor core.
+    static constexpr qint64 SplitLargeFiles = -1;
+    static constexpr qint64 NoSplit = -2;
+
     // The new stations, in file order; nothing when the file is no property list, its top
-    // level is no dictionary, the dictionary is empty, or the reading was stopped.
+    // level is no dictionary, the dictionary is empty, or the reading was stopped. A second
+    // half, when there is one, begins at the first track from secondHalfFrom on (a byte
+    // offset) and is read on a thread of its own; the stations are the same either way.
     static std::optional<QList<RecordRef>> read(QIODevice *file, const QString &kind,
-                                                const Progress &progress = {});
+                                                const Progress &progress = {},
+                                                qint64 secondHalfFrom = SplitLargeFiles);
     static std::optional<QList<RecordRef>> read(const QByteArray &bytes, const QString &kind);
 };

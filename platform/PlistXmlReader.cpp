@@ -194,7 +194,30 @@ bool PlistXmlReader::read(QIODevice *device, const Progress &progress)
         else if (progress && !progress(total))
             fail("stopped");
     }
-    return !m_failed;
+    return !m_failed || m_endedBeforeKey;
+}
+
+void PlistXmlReader::endBeforeKeyAt(qint64 offset, std::function<bool()> ready)
+{
+    m_endOffset = offset;
+    m_readyToEnd = std::move(ready);
+}
+
+bool PlistXmlReader::endsBeforeThisKey()
+{
+    const qint64 at = XML_GetCurrentByteIndex(m_parser);
+    if (at < m_endOffset)
+        return false;
+    // Asked once: past the offset, no later key can be the one.
+    const bool here = at == m_endOffset;
+    m_endOffset = -1;
+    if (!here || !m_readyToEnd())
+        return false;
+    // Stops expat as a fault does, which also keeps any further event from the handler.
+    m_endedBeforeKey = true;
+    m_failed = true;
+    XML_StopParser(m_parser, XML_FALSE);
+    return true;
 }
 
 bool PlistXmlReader::finish()
@@ -314,6 +337,8 @@ void PlistXmlReader::startElement(const char *name)
             fail("a key where a value belongs");
             return;
         }
+        if (m_endOffset >= 0 && endsBeforeThisKey())
+            return;
         break;
     case Element::Dict:
     case Element::Array:

@@ -59,7 +59,13 @@ public:
     // Returns true when the document fed so far is one complete property list.
     bool finish();
 
-    bool hasError() const { return m_failed; }
+    // Lets the reading end just before the start tag of a key at this byte offset of the
+    // document, when ready() then agrees: a second reader may have taken the document from
+    // there. The key goes to no handler, and read() then returns true.
+    void endBeforeKeyAt(qint64 offset, std::function<bool()> ready);
+    bool endedBeforeKey() const { return m_endedBeforeKey; }
+
+    bool hasError() const { return m_failed && !m_endedBeforeKey; }
     QString errorString() const { return m_error; }
 
 private:
@@ -103,6 +109,7 @@ private:
     void startElement(const char *name);
     void endElement();
     void endScalar();
+    bool endsBeforeThisKey();
 
     static void onStartElement(void *self, const char *name, const char **attributes);
     static void onEndElement(void *self, const char *name);
@@ -118,5 +125,8 @@ private:
     std::string m_text;
     bool m_failed = false;
     bool m_finished = false;
+    qint64 m_endOffset = -1;
+    std::function<bool()> m_readyToEnd;
+    bool m_endedBeforeKey = false;
     QString m_error;
 };

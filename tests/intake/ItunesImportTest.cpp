@@ -1,6 +1,7 @@
 #include "Files.h"
 #include "Panels.h"
 #include "intake/ITunesLibrary.h"
+#include "library/Station.h"
 #include "platform/PropertyList.h"
 #include "tests/library/Harness.h"
 
@@ -182,20 +183,137 @@ TEST(ItunesLibrary, StopsWhenTheProgressSaysSo)
     QByteArray bytes = library(tracks);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    qint64 last = 0;
-    const auto all = ITunesLibrary::read(&buffer, "Tag", [&last](qint64 read) {
-        EXPECT_GT(read, last);
-        last = read;
-        return true;
-    });
-    ASSERT_TRUE(all);
-    EXPECT_EQ(all->size(), 200);
-    EXPECT_EQ(last, bytes.size());
+    // Read in one go, and in two halves at once.
+    for (const qint64 split : {ITunesLibrary::NoSplit, bytes.size() / 2}) {
+        SCOPED_TRACE(split);
+        buffer.seek(0);
+        qint64 last = 0;
+        const auto all = ITunesLibrary::read(
+            &buffer, "Tag",
+            [&last](qint64 read) {
+                EXPECT_GT(read, last);
+                last = read;
+                return true;
+            },
+            split);
+        ASSERT_TRUE(all);
+        EXPECT_EQ(all->size(), 200);
+        EXPECT_EQ(last, bytes.size());
 
-    buffer.seek(0);
-    int calls = 0;
-    EXPECT_FALSE(ITunesLibrary::read(&buffer, "Tag", [&calls](qint64) { return ++calls < 2; }));
-    EXPECT_EQ(calls, 2);
+        buffer.seek(0);
+        int calls = 0;
+        EXPECT_FALSE(ITunesLibrary::read(
+            &buffer, "Tag", [&calls](qint64) { return ++calls < 2; }, split));
+        EXPECT_EQ(calls, 2);
+    }
+}
+
+// A library of file tracks with a stream in every tenth, named by its number.
+QByteArray mixedLibrary(int count)
+{
+    QList<QVariantMap> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.append(i % 10 == 3 ? stream(QStringLiteral("Stream %1").arg(i),
+                                           QStringLiteral("http://s.example/%1").arg(i))
+                                  : fileTrack(i));
+    return library(tracks);
+}
+
+// What a reading found, comparable: nothing, or each station's name and location.
+std::optional<QStringList> found(const std::optional<QList<RecordRef>> &stations)
+{
+    if (!stations)
+        return std::nullopt;
+    QStringList entries;
+    for (const RecordRef &r : *stations) {
+        const QVariantMap station = r->dictionary().toMap();
+        entries.append(station.value(Station::Name).toString() + u' ' +
+                       station.value(Station::Uris).toString());
+    }
+    return entries;
+}
+
+std::optional<QStringList> readAt(QByteArray bytes, qint64 secondHalfFrom)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return found(ITunesLibrary::read(&buffer, "Tag", {}, secondHalfFrom));
+}
+
+QByteArray replaced(QByteArray bytes, const QByteArray &what, const QByteArray &with)
+{
+    const qsizetype at = bytes.indexOf(what);
+    EXPECT_GE(at, 0) << what.constData();
+    return bytes.replace(at, what.size(), with);
+}
+
+TEST(ItunesLibrary, TwoHalvesReadAtOnceFindWhatOneReadingFinds)
+{
+    const QByteArray plain = mixedLibrary(300);
+    const QByteArray secondTracks =
+        "\t<key>Tracks</key>\n\t<dict>\n\t\t<key>1</key>\n\t\t<dict>\n"
+        "\t\t\t<key>Location</key><string>http://late.example/</string>\n"
+        "\t\t\t<key>Name</key><string>Late</string>\n"
+        "\t\t\t<key>Track Type</key><string>URL</string>\n\t\t</dict>\n\t</dict>\n";
+    const QByteArray tail = "</dict>\n</plist>\n";
+    const QByteArray twoTracks = replaced(plain, tail, secondTracks + tail);
+    // Entries that look like stream tracks, but in a dictionary after "Tracks".
+    const QVariantMap zoo{{"a", stream("Zoo", "http://zoo.example/")},
+                          {"b", stream("Zoo", "http://zoo.example/")}};
+    const QByteArray notTracks = PropertyList::writeXml(QVariantMap{
+        {"Tracks", PropertyList::readXml(plain).toMap().value("Tracks")}, {"Zoo", zoo}});
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray splitBefore; // the second half starts at the first entry from here on
+        int stations;           // -1: no library
+    };
+    const Case cases[] = {
+        {"in the middle of a track", plain, "<string>Song 151</string>", 30},
+        {"at the first track", plain, "<key>1000</key>", 30},
+        {"before the tracks", plain, "<key>Application Version</key>", 30},
+        {"after the last track", plain, "<key>Playlists</key>", 30},
+        {"before an entry in a comment",
+         replaced(plain, "\t\t<key>1150</key>", "<!-- <key>1</key><dict> -->\t\t<key>1150</key>"),
+         "<!--", 30},
+        {"before an entry in a text",
+         replaced(plain, "<string>Song 150</string>",
+                  "<string><![CDATA[<key>2</key> <dict>]]></string>"),
+         "<![CDATA[", 30},
+        {"in a dictionary of dictionaries that holds no tracks", notTracks, "<key>a</key>", 30},
+        {"before a second \"Tracks\" entry", twoTracks, "<key>1150</key>", 1},
+        {"in a second \"Tracks\" entry", twoTracks, "<key>1</key>", 1},
+        {"before a fault in the second half", replaced(plain, "</plist>", "</plisx>"),
+         "<key>1150</key>", -1},
+        {"after a fault in the first half",
+         replaced(plain, "<key>1100</key>", "stray<key>1100</key>"), "<key>1150</key>", -1},
+        // Read as UTF-8, the second half would have no readable text.
+        {"in a Latin-1 document",
+         replaced(replaced(plain, "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\""), "Stream 253",
+                  "Caf\xe9 253"),
+         "<key>1150</key>", 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 at = c.bytes.indexOf(c.splitBefore);
+        ASSERT_GE(at, 0);
+        const auto once = readAt(c.bytes, ITunesLibrary::NoSplit);
+        EXPECT_EQ(once ? int(once->size()) : -1, c.stations);
+        EXPECT_EQ(readAt(c.bytes, at), once);
+    }
+
+    // A real file is opened a second time for its second half.
+    Files files;
+    const QString path = files.write("Library.xml", twoTracks);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(found(ITunesLibrary::read(&file, "Tag", {}, twoTracks.indexOf("<key>1</key>"))),
+              QStringList({"Late http://late.example/"}));
+    ASSERT_TRUE(file.seek(0));
+    const auto halves = found(ITunesLibrary::read(&file, "Tag", {}, plain.size() / 2));
+    EXPECT_EQ(halves, QStringList({"Late http://late.example/"}));
 }
 
 } // namespace
