@@ -147,49 +147,37 @@ private:
     QList<RecordRef> m_stations;
 };
 
+// What a reading of the whole document found, once the reader has had every byte.
+std::optional<QList<RecordRef>> found(bool read, PlistXmlReader &reader, TrackCollector &collector)
+{
+    if (!read || !reader.finish() || !collector.isLibrary())
+        return std::nullopt;
+    return collector.takeStations();
+}
+
 std::optional<QList<RecordRef>> readInOne(QIODevice *file, const QString &kind,
                                           const ITunesLibrary::Progress &progress)
 {
     TrackCollector collector(kind);
     PlistXmlReader reader(&collector);
-    if (!reader.read(file, progress) || !reader.finish() || !collector.isLibrary())
-        return std::nullopt;
-    return collector.takeStations();
+    return found(reader.read(file, progress), reader, collector);
 }
 
 // Below this, a second thread costs more than it saves.
 constexpr qint64 SplitSize = 16 << 20;
 
-bool isSpace(char c)
+// The document's XML declaration, with the byte-order mark before it, if any. The second
+// reader is fed it first, so that it decodes its half as the first reader decodes the whole.
+// Nothing when a declaration does not end within head.
+std::optional<QByteArray> declarationOf(QByteArrayView head)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Whether the document is in UTF-8, as the second reader takes its half to be: it starts with
-// markup in single bytes, and a declaration, if any, names no other encoding.
-bool isUtf8(QByteArrayView head)
-{
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head = head.sliced(3);
-    if (head.size() < 2 || head[0] != '<' || head[1] == '\0')
-        return false;
-    if (!head.startsWith("<?xml"))
-        return true;
-    const qsizetype end = head.indexOf("?>");
+    const qsizetype start = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (!head.sliced(start).startsWith("<?xml"))
+        return QByteArray();
+    const qsizetype end = head.indexOf("?>", start);
     if (end < 0)
-        return false;
-    const QByteArrayView declaration = head.first(end);
-    qsizetype at = declaration.indexOf("encoding");
-    if (at < 0)
-        return true;
-    at += 8;
-    while (at < end && (isSpace(declaration[at]) || declaration[at] == '='))
-        ++at;
-    if (at >= end || (declaration[at] != '"' && declaration[at] != '\''))
-        return false;
-    const qsizetype close = declaration.indexOf(declaration[at], at + 1);
-    return close > at &&
-           declaration.sliced(at + 1, close - at - 1).toByteArray().toUpper() == "UTF-8";
+        return std::nullopt;
+    return head.first(end + 2).toByteArray();
 }
 
 // The same bytes once more, for the reader of the second half; nothing for a device that can
@@ -212,8 +200,8 @@ std::unique_ptr<QIODevice> reopened(QIODevice *device)
     return again;
 }
 
-// The offset of the first "<key>…</key>" followed by "<dict>" from the given one on: in a
-// library, the start of a track's entry. The first reader tells, once it gets there, whether
+// The offset of the first "<key>…</key>" whose next tag is "<dict>", from the given one on: in
+// a library, the start of a track's entry. The first reader tells, once it gets there, whether
 // it is one. -1 when there is none near.
 qint64 trackEntryFrom(QIODevice *device, qint64 from)
 {
@@ -224,17 +212,15 @@ qint64 trackEntryFrom(QIODevice *device, qint64 from)
         const qsizetype close = window.indexOf('<', at + 5);
         if (close < 0 || !QByteArrayView(window).sliced(close).startsWith("</key>"))
             continue;
-        qsizetype next = close + 6;
-        while (next < window.size() && isSpace(window[next]))
-            ++next;
-        if (QByteArrayView(window).sliced(next).startsWith("<dict>"))
+        const qsizetype next = window.indexOf('<', close + 6);
+        if (next >= 0 && QByteArrayView(window).sliced(next).startsWith("<dict>"))
             return from + at;
     }
     return -1;
 }
 
-// What the second reader is fed before its half, so that it stands where the first reader
-// stands when it ends: in the "Tracks" dictionary, between two tracks.
+// What the second reader is fed before its half, after the declaration, so that it stands
+// where the first reader stands when it ends: in the "Tracks" dictionary, between two tracks.
 constexpr char SecondHalfContext[] = "<plist version=\"1.0\"><dict><key>Tracks</key><dict>";
 
 struct SecondHalf
@@ -246,11 +232,12 @@ struct SecondHalf
     QList<RecordRef> stations;
 };
 
-void readSecondHalf(SecondHalf *half, QIODevice *device, qint64 from, const QString &kind)
+void readSecondHalf(SecondHalf *half, QIODevice *device, qint64 from, const QByteArray &context,
+                    const QString &kind)
 {
     TrackCollector collector(kind);
     PlistXmlReader reader(&collector);
-    half->complete = reader.feed(SecondHalfContext) && device->seek(from) &&
+    half->complete = reader.feed(context) && device->seek(from) &&
                      reader.read(device,
                                  [half](qint64 bytesRead) {
                                      half->bytesRead = bytesRead;
@@ -276,16 +263,16 @@ std::optional<QList<RecordRef>> ITunesLibrary::read(QIODevice *file, const QStri
         secondHalfFrom = file->size() - start >= SplitSize && QThread::idealThreadCount() > 1
                              ? start + (file->size() - start) / 2
                              : NoSplit;
-    std::unique_ptr<QIODevice> again;
-    if (secondHalfFrom >= start && isUtf8(file->peek(1024)))
-        again = reopened(file);
+    const std::optional<QByteArray> declaration =
+        secondHalfFrom >= start ? declarationOf(file->peek(1024)) : std::nullopt;
+    const std::unique_ptr<QIODevice> again = declaration ? reopened(file) : nullptr;
     const qint64 from = again ? trackEntryFrom(again.get(), secondHalfFrom) : -1;
     if (from < 0)
         return readInOne(file, kind, progress);
 
     SecondHalf half;
-    std::future<void> second =
-        std::async(std::launch::async, readSecondHalf, &half, again.get(), from, kind);
+    std::future<void> second = std::async(std::launch::async, readSecondHalf, &half, again.get(),
+                                          from, *declaration + SecondHalfContext, kind);
     const qint64 firstSize = from - start;
     // The progress counts the bytes of both halves, and only ever grows.
     qint64 reported = 0;
@@ -308,9 +295,7 @@ std::optional<QList<RecordRef>> ITunesLibrary::read(QIODevice *file, const QStri
     if (!reader.endedBeforeKey()) {
         half.stop = true;
         second.wait();
-        if (!firstRead || !reader.finish() || !collector.isLibrary())
-            return std::nullopt;
-        return collector.takeStations();
+        return found(firstRead, reader, collector);
     }
     while (second.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         if (!report(firstSize))
@@ -329,7 +314,5 @@ std::optional<QList<RecordRef>> ITunesLibrary::read(const QByteArray &bytes, con
 {
     TrackCollector collector(kind);
     PlistXmlReader reader(&collector);
-    if (!reader.feed(bytes) || !reader.finish() || !collector.isLibrary())
-        return std::nullopt;
-    return collector.takeStations();
+    return found(reader.feed(bytes), reader, collector);
 }
