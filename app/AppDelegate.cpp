@@ -1,16 +1,24 @@
 #include "app/AppDelegate.h"
 
+#include "app/FirstPaint.h"
 #include "app/MainWindow.h"
+#include "app/SleepTimer.h"
+#include "app/StationMenu.h"
+#include "app/TransportBar.h"
+#include "app/TrayIcon.h"
+#include "app/WindowMemory.h"
 #include "intake/DroppedFile.h"
 #include "intake/ITunesLibrary.h"
 #include "intake/StationFile.h"
 #include "library/Station.h"
 #include "library/StationList.h"
 #include "platform/AlertQueue.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PlayerItem.h"
 #include "platform/Predicate.h"
+#include "platform/SleepInhibitor.h"
 #include "platform/StandardCompare.h"
 #include "playback/SharedPlayer.h"
 #include "table/ListView.h"
@@ -21,6 +29,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSet>
 #include <QThreadPool>
@@ -34,6 +44,7 @@ const QString Held = QStringLiteral("held");
 const QString KindPath = QStringLiteral("arrangedObjects.kind");
 const QString NotAppropriate = QStringLiteral("Not an appropriate format document.");
 const QString VolumeKey = QStringLiteral("volume");
+const QString NotifyKey = QStringLiteral("notify");
 // The steps of Ctrl+Up and Ctrl+Down on the slider's 0 to 100.
 constexpr int VolumeStep = 5;
 
@@ -56,6 +67,21 @@ QFileDialog *filePanel(QWidget *window, const char *message, const char *filter,
     panel->setNameFilter(Localization::string(filter) + QStringLiteral(" (*.") + suffix + u')');
     panel->setDefaultSuffix(suffix);
     return panel;
+}
+
+// A panel's message is too long for its title: it shows inside the panel, over the files,
+// and the title is the menu item's. The desktop's own dialog would have no room for it.
+void explainInPanel(QFileDialog *panel, MainWindow *mainWindow)
+{
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    auto *grid = qobject_cast<QGridLayout *>(panel->layout());
+    if (!grid || !mainWindow)
+        return;
+    auto *message = new QLabel(panel->windowTitle(), panel);
+    message->setObjectName(QStringLiteral("message"));
+    message->setWordWrap(true);
+    grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+    panel->setWindowTitle(mainWindow->ruinAction()->iconText());
 }
 
 // An iTunes library being read on the global queue, shared by the task and the main thread.
@@ -121,6 +147,14 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
             volumeSlider->setValue(volumeSlider->value() - VolumeStep);
     });
 
+    m_transport = new TransportBar(playing, bank, mainWindow->dialAction(),
+                                   mainWindow->playButton(), mainWindow->stationLine(), this);
+    connect(this, &AppDelegate::stationStarted, m_transport, &TransportBar::started);
+    new StationMenu(mainWindow->table(), mainWindow->dialAction(), mainWindow->infoAction(), this);
+    m_windowMemory = new WindowMemory(m_defaults, mainWindow);
+    afterFirstPaint(mainWindow->table()->viewport(),
+                    [this, mainWindow] { joinDesktop(mainWindow); });
+
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
     connect(bank, &ArrayController::rowsChanged, this,
@@ -170,6 +204,45 @@ void AppDelegate::applicationDidFinishLaunching()
     type();
 }
 
+// The tray, the notices of new titles, the sleep timer and the inhibitor of suspend, with
+// the theme's icons: none is needed before the window is on screen, and each costs the start.
+void AppDelegate::joinDesktop(MainWindow *mainWindow)
+{
+    m_transport->loadIcons();
+    m_tray = new TrayIcon(this, mainWindow, m_defaults, this);
+    connect(this, &AppDelegate::stationStarted, m_tray, &TrayIcon::started);
+
+    QMenu *station = mainWindow->stationMenu();
+    station->addSeparator();
+    QAction *notify = station->addAction(
+        Localization::string(QT_TRANSLATE_NOOP("Velmora", "&Notify on New Title")));
+    notify->setCheckable(true);
+    notify->setChecked(m_defaults->value(NotifyKey).toBool());
+    connect(notify, &QAction::toggled, this,
+            [this](bool on) { m_defaults->setValue(NotifyKey, on); });
+    m_notifications = new DesktopNotifications(this);
+    connect(nowPlaying(), &NowPlaying::titleChanged, this,
+            [this, mainWindow, notify](const QString &title) {
+                if (notify->isChecked() && !title.isEmpty())
+                    m_notifications->show(mainWindow->stationLine()->text(), title);
+            });
+    m_sleepTimer = new SleepTimer(
+        station->addMenu(Localization::string(QT_TRANSLATE_NOOP("Velmora", "Sleep &Timer"))),
+        [this] {
+            if (nowPlaying()->state() != NowPlaying::State::Stopped)
+                stopPlaying();
+        },
+        nullptr, this);
+
+    m_inhibitor = new SleepInhibitor(
+        Localization::string(QT_TRANSLATE_NOOP("Velmora", "Playing a radio stream")), this);
+    auto inhibit = [this] {
+        m_inhibitor->setHeld(nowPlaying()->state() != NowPlaying::State::Stopped);
+    };
+    connect(nowPlaying(), &NowPlaying::stateChanged, m_inhibitor, inhibit);
+    inhibit();
+}
+
 void AppDelegate::restoreVolume()
 {
     // A number from 0 to 1; anything else leaves the full volume of a first start.
@@ -193,6 +266,8 @@ void AppDelegate::showNowPlaying()
 
 void AppDelegate::applicationWillTerminate()
 {
+    if (m_windowMemory)
+        m_windowMemory->save();
     writeStations(); // the list as of its last change, before the markers are reset
     stew();
     if (tags)
@@ -320,6 +395,7 @@ void AppDelegate::ruin(QObject *)
                                      "the name of document title as tag."),
         QT_TRANSLATE_NOOP("Velmora", "iTunes playlists"), QStringLiteral("xml"));
     panel->setFileMode(QFileDialog::ExistingFile);
+    explainInPanel(panel, qobject_cast<MainWindow *>(window.data()));
     connect(panel, &QFileDialog::fileSelected, this, &AppDelegate::readItunesLibrary);
     panel->open();
 }
@@ -468,6 +544,7 @@ void AppDelegate::start(const RecordRef &station)
         return;
     }
     m_playback.start(uris);
+    Q_EMIT stationStarted(station);
 }
 
 void AppDelegate::stop()

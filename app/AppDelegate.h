@@ -21,6 +21,13 @@
 
 class MainWindow;
 class PlayerItem;
+class DesktopNotifications;
+class SleepInhibitor;
+class SleepTimer;
+class StationMenu;
+class TransportBar;
+class TrayIcon;
+class WindowMemory;
 
 // The main controller: start and quit with the saved state, the tag menu and the tag filter,
 // the station markers, play and stop, and the storing of the station list after each change.
@@ -67,6 +74,12 @@ public:
     QPointer<QLabel> titleLine;
     QPointer<QSlider> volumeSlider;
 
+    // The window's size and columns, kept across starts.
+    WindowMemory *windowMemory() const { return m_windowMemory; }
+    // The parts of the desktop, made once the window first painted: until then, nullptr.
+    TrayIcon *trayIcon() const { return m_tray; }
+    SleepTimer *sleepTimer() const { return m_sleepTimer; }
+
 public Q_SLOTS:
     void type(QObject *sender = nullptr);
     // Opens the info sheet on the first selected station; done: sets the station's tag from
@@ -88,6 +101,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // An iTunes import has ended: stations added, file refused, or reading cancelled.
     void ruinFinished();
+    // The play command started this station's stream.
+    void stationStarted(const RecordRef &station);
 
 private:
     void makeInfoSheet();
@@ -100,9 +115,16 @@ private:
     void handleStatus(PlayerItem *item);
     void showNowPlaying();
     void restoreVolume();
+    void joinDesktop(MainWindow *mainWindow);
 
     UserDefaults *m_defaults;
     bool m_storePending = false;
+    TransportBar *m_transport = nullptr;
+    WindowMemory *m_windowMemory = nullptr;
+    TrayIcon *m_tray = nullptr;
+    SleepTimer *m_sleepTimer = nullptr;
+    DesktopNotifications *m_notifications = nullptr;
+    SleepInhibitor *m_inhibitor = nullptr;
     // Last, so that it goes first: it waits for start tasks that still use this observer.
     Playback m_playback;
 };

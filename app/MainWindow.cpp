@@ -203,3 +203,18 @@ QDialogButtonBox *MainWindow::infoButtons()
 {
     return infoSheet().buttons;
 }
+
+QToolButton *MainWindow::playButton() const
+{
+    return m_ui->playButton;
+}
+
+QLabel *MainWindow::stationLine() const
+{
+    return m_ui->stationLine;
+}
+
+QMenu *MainWindow::stationMenu() const
+{
+    return m_ui->stationMenu;
+}

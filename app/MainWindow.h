@@ -17,6 +17,8 @@ class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QToolButton;
+class QMenu;
 class BusyIndicator;
 
 // The interface: the main window with the station table, the tag menu and the spinner, the
@@ -48,6 +50,10 @@ public:
     // Under the table: what the stream plays, and the volume.
     QLabel *titleLine() const;
     QSlider *volumeSlider() const;
+    // Beside them: the play command's button and the name of the station that plays.
+    QToolButton *playButton() const;
+    QMenu *stationMenu() const;
+    QLabel *stationLine() const;
 
     // The info sheet and its parts, made at the first call: the sheet's standard buttons
     // alone would cost the start several milliseconds.

@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "app/WindowMemory.h"
 
 #include <QCoreApplication>
 
@@ -23,8 +24,10 @@ Program::~Program()
 
 HelpPanel *Program::helpPanel()
 {
-    if (!m_help)
+    if (!m_help) {
         m_help = new HelpPanel(&window);
+        delegate.windowMemory()->keepSize(m_help);
+    }
     return m_help;
 }
 
@@ -34,6 +37,7 @@ void Program::launch(const QStringList &openedFiles)
     // saved tag and filter after them.
     if (!openedFiles.isEmpty())
         delegate.applicationOpenFiles(openedFiles);
+    delegate.windowMemory()->restore();
     window.show();
     delegate.applicationDidFinishLaunching();
 }

@@ -25,15 +25,16 @@ const Topic topicTexts[] = {
                                   "to reach Internet Radio stations. This Internet Radio Client "
                                   "is a substitution.")},
     {QT_TRANSLATE_NOOP("Velmora", "Adding stations"),
-     QT_TRANSLATE_NOOP("Velmora", "Drop .webloc, .m3u, .pls or .asx files onto app's icon to add "
+     QT_TRANSLATE_NOOP("Velmora", "Drop .webloc, .m3u, .pls or .asx files onto the window, or "
+                                  "open files with Velmora from the file manager, to add them "
                                   "to the table. ")},
     {QT_TRANSLATE_NOOP("Velmora", "Playback"),
-     QT_TRANSLATE_NOOP("Velmora", "Select a station on the table, press Command+R or double click "
+     QT_TRANSLATE_NOOP("Velmora", "Select a station on the table, press Ctrl+R or double click "
                                   "to play or stop.")},
     {QT_TRANSLATE_NOOP("Velmora", "Edit station ID"),
      QT_TRANSLATE_NOOP("Velmora", "With a station selected, press return to edit a station name.")},
     {QT_TRANSLATE_NOOP("Velmora", "Station tagging"),
-     QT_TRANSLATE_NOOP("Velmora", "Command+i to get info for selected station, where you can set a "
+     QT_TRANSLATE_NOOP("Velmora", "Ctrl+I to get info for selected station, where you can set a "
                                   "tag. Use tag to classify stations, like genres, musician or "
                                   "anything you like.")},
     {QT_TRANSLATE_NOOP("Velmora", "Export and import"),

@@ -21,6 +21,10 @@ public:
 
     void begin(const QString &message, const QString &informative);
 
+    // Gives a message box the look of the desktop's alerts: the icon, the message in bold over
+    // the informative text, and room for a line of some length.
+    static void dress(QMessageBox *box, QMessageBox::Icon icon);
+
     // The alert on screen, or nullptr.
     QMessageBox *current() const { return m_current; }
     qsizetype waiting() const { return m_waiting.size(); }
@@ -31,6 +35,7 @@ protected:
 private:
     explicit AlertQueue(QWidget *window);
     void showNext();
+    bool ready() const;
 
     struct Alert
     {

@@ -1,6 +1,7 @@
 #include "table/ListView.h"
 
 #include "library/Station.h"
+#include "platform/AlertQueue.h"
 #include "platform/KeyedArchive.h"
 #include "platform/Localization.h"
 #include "platform/Predicate.h"
@@ -89,23 +90,31 @@ void ListView::keyPressEvent(QKeyEvent *event)
 {
     // Backspace is the Delete key of the Mac keyboard; Delete is the key that removes items
     // on the Linux desktop. Modifiers make no difference.
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-        const QList<qsizetype> rows = selectedRows();
-        if (!rows.isEmpty()) {
-            confirmRemoval(rows);
-            return;
-        }
-    }
+    if ((event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) && removeSelected())
+        return;
     const bool plainReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                              !(event->modifiers() & ~Qt::KeypadModifier);
-    if (plainReturn && m_model && state() != EditingState) {
-        const QModelIndex current = currentIndex();
-        if (current.isValid()) {
-            edit(m_model->index(current.row(), NameColumn));
-            return;
-        }
-    }
+    if (plainReturn && state() != EditingState && editName())
+        return;
     QTableView::keyPressEvent(event);
+}
+
+bool ListView::editName()
+{
+    const QModelIndex current = currentIndex();
+    if (!m_model || !current.isValid())
+        return false;
+    edit(m_model->index(current.row(), NameColumn));
+    return true;
+}
+
+bool ListView::removeSelected()
+{
+    const QList<qsizetype> rows = selectedRows();
+    if (rows.isEmpty())
+        return false;
+    confirmRemoval(rows);
+    return true;
 }
 
 void ListView::confirmRemoval(const QList<qsizetype> &rows)
@@ -116,6 +125,7 @@ void ListView::confirmRemoval(const QList<qsizetype> &rows)
     alert->setText(Localization::string("Removing a Station"));
     alert->setInformativeText(Localization::string(
         "You are going to remove selected station. Do you want to continue ?"));
+    AlertQueue::dress(alert, QMessageBox::Warning);
     QPushButton *ok = alert->addButton(Localization::string("OK"), QMessageBox::AcceptRole);
     QPushButton *cancel = alert->addButton(Localization::string("Cancel"), QMessageBox::RejectRole);
     alert->setDefaultButton(ok);

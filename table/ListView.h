@@ -38,6 +38,11 @@ public:
     Qt::DropAction validateDrop(const QMimeData *data, int proposedRow);
     bool acceptDrop(const QMimeData *data, int row);
 
+    // Return's edit of the current station's name in place, and the Delete key's removal of
+    // the selected stations once confirmed; each answers whether there was a station for it.
+    bool editName();
+    bool removeSelected();
+
     QPointer<ArrayController> bank;
     QPointer<QComboBox> tags;
     QPointer<BusyIndicator> spin;

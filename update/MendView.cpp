@@ -1,5 +1,6 @@
 #include "update/MendView.h"
 
+#include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 
 #include "ui_UpdatePanel.h"
@@ -18,6 +19,7 @@ MendView::MendView(UpdateCheck check, QWidget *parent) : QWidget(parent), m_chec
     ui.setupUi(panel);
     unew = panel;
     uicn = ui.uicn;
+    m_detail = ui.detail;
     connect(ui.revsButton, &QPushButton::clicked, this, [this] { revs(); });
 }
 
@@ -49,20 +51,26 @@ void MendView::awakeFromNib()
     // from the main thread, through a guard that is empty once the view is gone.
     QThreadPool::globalInstance()->start(
         [check = m_check, cancel = m_cancel, view = QPointer<MendView>(this)] {
-            if (!check.run(cancel.get()))
+            const QString version = check.offeredVersion(cancel.get());
+            if (version.isEmpty())
                 return;
             QMetaObject::invokeMethod(
                 qApp,
-                [view] {
+                [view, version] {
                     if (view)
-                        view->present();
+                        view->present(version);
                 },
                 Qt::QueuedConnection);
         });
 }
 
-void MendView::present()
+void MendView::present(const QString &version)
 {
+    if (m_detail && !version.isEmpty())
+        m_detail->setText(
+            Localization::string(QT_TRANSLATE_NOOP("Velmora", "Version %1 is available."))
+                .arg(version) +
+            u' ' + m_detail->text());
     if (uicn)
         uicn->setPixmap(QIcon(QStringLiteral(":/velmora.svg")).pixmap(uicn->size()));
     if (unew) {

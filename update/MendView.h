@@ -35,11 +35,13 @@ public:
     QPointer<QLabel> uicn;
 
 private:
-    void present();
+    // The panel, naming the version on offer.
+    void present(const QString &version);
 
     UpdateCheck m_check;
     UserDefaults *m_defaults = nullptr;
     QPointer<QAction> m_checkAtStart;
+    QPointer<QLabel> m_detail;
     // Tells a check still waiting for the network that nobody wants its answer any more, so
     // that quitting does not wait for the time-out.
     std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);

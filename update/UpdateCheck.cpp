@@ -16,27 +16,37 @@ UpdateCheck::UpdateCheck(QString siteUrl, QString bundleName, QString runningVer
 
 bool UpdateCheck::run(const std::atomic_bool *cancel) const
 {
+    return !offeredVersion(cancel).isEmpty();
+}
+
+QString UpdateCheck::offeredVersion(const std::atomic_bool *cancel) const
+{
     const QByteArray manifest = m_reader.read(manifestUrl(), cancel);
-    return !manifest.isEmpty() && announcesNewer(manifest);
+    return manifest.isEmpty() ? QString() : newerVersion(manifest);
 }
 
 bool UpdateCheck::announcesNewer(const QByteArray &manifest) const
 {
+    return !newerVersion(manifest).isEmpty();
+}
+
+QString UpdateCheck::newerVersion(const QByteArray &manifest) const
+{
     const QJsonDocument document = QJsonDocument::fromJson(manifest);
     if (!document.isArray())
-        return false;
+        return {};
 
     // The first entry with our name decides alone, whatever it says. Anything shaped other
     // than the site publishes ends the check, as a failed read would.
     for (const QJsonValue &value : document.array()) {
         if (!value.isObject())
-            return false;
+            return {};
         const QJsonObject entry = value.toObject();
         const QJsonValue name = entry.value(QLatin1String("name"));
         if (name.isUndefined())
             continue;
         if (!name.isString())
-            return false;
+            return {};
         if (name.toString() != m_bundleName)
             continue;
 
@@ -44,10 +54,10 @@ bool UpdateCheck::announcesNewer(const QByteArray &manifest) const
         const QJsonValue dots = entry.value(QLatin1String("dots"));
         if (!dots.isUndefined()) {
             if (!dots.isString())
-                return false;
+                return {};
             const QStringList parts = dots.toString().split(QLatin1Char('.'));
             if (parts.size() < 2)
-                return false;
+                return {};
             // Saturating keeps an absurd "dots" from overflowing; it simply requires too much.
             const qint64 limit = std::numeric_limits<qint64>::max() / 200;
             const qint64 major = std::clamp(integerValue(parts[0]), -limit, limit);
@@ -56,16 +66,18 @@ bool UpdateCheck::announcesNewer(const QByteArray &manifest) const
         }
         const qint64 system = qint64(m_system.major) * 100 + m_system.minor;
         if (system < required)
-            return false;
+            return {};
 
         const QJsonValue vers = entry.value(QLatin1String("vers"));
         if (!vers.isString())
-            return false;
+            return {};
         // Character by character, as the site's versions have always been compared: 1.10 is
         // before 1.9.
-        return QString::compare(m_runningVersion, vers.toString(), Qt::CaseSensitive) < 0;
+        if (QString::compare(m_runningVersion, vers.toString(), Qt::CaseSensitive) < 0)
+            return vers.toString();
+        return {};
     }
-    return false;
+    return {};
 }
 
 QUrl UpdateCheck::manifestUrl() const

@@ -24,9 +24,12 @@ public:
 
     // Reads the manifest and decides. Every failure is a plain "no".
     bool run(const std::atomic_bool *cancel = nullptr) const;
+    // The same, giving the newer version on offer; empty for "no".
+    QString offeredVersion(const std::atomic_bool *cancel = nullptr) const;
 
-    // The decision on manifest bytes already read.
+    // The decision on manifest bytes already read, and the version it offers.
     bool announcesNewer(const QByteArray &manifest) const;
+    QString newerVersion(const QByteArray &manifest) const;
 
     QUrl manifestUrl() const;
     QUrl productPage() const;

@@ -44,15 +44,15 @@
         <translation>Sender hinzufügen</translation>
     </message>
     <message>
-        <source>Drop .webloc, .m3u, .pls or .asx files onto app's icon to add to the table. </source>
-        <translation>Ziehen Sie .webloc-, .m3u-, .pls- oder .asx-Dateien auf das Symbol des Programms, um sie der Tabelle hinzuzufügen. </translation>
+        <source>Drop .webloc, .m3u, .pls or .asx files onto the window, or open files with Velmora from the file manager, to add them to the table. </source>
+        <translation>Ziehen Sie .webloc-, .m3u-, .pls- oder .asx-Dateien auf das Fenster oder öffnen Sie sie im Dateimanager mit Velmora, um sie der Tabelle hinzuzufügen. </translation>
     </message>
     <message>
         <source>Playback</source>
         <translation>Wiedergabe</translation>
     </message>
     <message>
-        <source>Select a station on the table, press Command+R or double click to play or stop.</source>
+        <source>Select a station on the table, press Ctrl+R or double click to play or stop.</source>
         <translation>Wählen Sie einen Sender in der Tabelle aus und drücken Sie Strg+R oder doppelklicken Sie ihn, um die Wiedergabe zu starten oder zu stoppen.</translation>
     </message>
     <message>
@@ -68,7 +68,7 @@
         <translation>Sender mit Tags versehen</translation>
     </message>
     <message>
-        <source>Command+i to get info for selected station, where you can set a tag. Use tag to classify stations, like genres, musician or anything you like.</source>
+        <source>Ctrl+I to get info for selected station, where you can set a tag. Use tag to classify stations, like genres, musician or anything you like.</source>
         <translation>Mit Strg+I öffnen Sie die Informationen zum ausgewählten Sender; dort können Sie ein Tag vergeben. Mit Tags ordnen Sie Ihre Sender ein, etwa nach Genre, Musiker oder wonach immer Sie möchten.</translation>
     </message>
     <message>
@@ -142,6 +142,54 @@
     <message>
         <source>Reconnecting…</source>
         <translation>Verbindung wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Wiedergeben</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Umbenennen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Stream URL</source>
+        <translation>Stream-URL &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Re&amp;move…</source>
+        <translation>&amp;Entfernen…</translation>
+    </message>
+    <message>
+        <source>Close to &amp;Tray</source>
+        <translation>Beim Schließen in den &amp;Infobereich</translation>
+    </message>
+    <message>
+        <source>&amp;Notify on New Title</source>
+        <translation>Bei neuem Titel &amp;benachrichtigen</translation>
+    </message>
+    <message>
+        <source>Sleep &amp;Timer</source>
+        <translation>Ein&amp;schlaftimer</translation>
+    </message>
+    <message>
+        <source>&amp;Off</source>
+        <translation>&amp;Aus</translation>
+    </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 Minuten</translation>
+    </message>
+    <message>
+        <source>Playing a radio stream</source>
+        <translation>Ein Radiostream wird wiedergegeben</translation>
+    </message>
+    <message>
+        <source>Version %1 is available.</source>
+        <translation>Version %1 ist verfügbar.</translation>
     </message>
 </context>
 <context>

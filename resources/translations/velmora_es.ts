@@ -44,15 +44,15 @@
         <translation>Añadir emisoras</translation>
     </message>
     <message>
-        <source>Drop .webloc, .m3u, .pls or .asx files onto app's icon to add to the table. </source>
-        <translation>Arrastre archivos .webloc, .m3u, .pls o .asx al icono de la aplicación para añadirlos a la tabla. </translation>
+        <source>Drop .webloc, .m3u, .pls or .asx files onto the window, or open files with Velmora from the file manager, to add them to the table. </source>
+        <translation>Arrastre archivos .webloc, .m3u, .pls o .asx a la ventana, o ábralos con Velmora desde el gestor de archivos, para añadirlos a la tabla. </translation>
     </message>
     <message>
         <source>Playback</source>
         <translation>Reproducción</translation>
     </message>
     <message>
-        <source>Select a station on the table, press Command+R or double click to play or stop.</source>
+        <source>Select a station on the table, press Ctrl+R or double click to play or stop.</source>
         <translation>Seleccione una emisora en la tabla y pulse Ctrl+R o haga doble clic para reproducirla o detenerla.</translation>
     </message>
     <message>
@@ -68,7 +68,7 @@
         <translation>Etiquetar emisoras</translation>
     </message>
     <message>
-        <source>Command+i to get info for selected station, where you can set a tag. Use tag to classify stations, like genres, musician or anything you like.</source>
+        <source>Ctrl+I to get info for selected station, where you can set a tag. Use tag to classify stations, like genres, musician or anything you like.</source>
         <translation>Pulse Ctrl+I para ver la información de la emisora seleccionada, donde puede asignarle una etiqueta. Use las etiquetas para clasificar las emisoras: por género, por músico o como prefiera.</translation>
     </message>
     <message>
@@ -142,6 +142,54 @@
     <message>
         <source>Reconnecting…</source>
         <translation>Reconectando…</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Detener</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>Cambiar &amp;nombre</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Stream URL</source>
+        <translation>&amp;Copiar URL del flujo</translation>
+    </message>
+    <message>
+        <source>Re&amp;move…</source>
+        <translation>&amp;Eliminar…</translation>
+    </message>
+    <message>
+        <source>Close to &amp;Tray</source>
+        <translation>Cerrar a la &amp;bandeja</translation>
+    </message>
+    <message>
+        <source>&amp;Notify on New Title</source>
+        <translation>&amp;Notificar cada título nuevo</translation>
+    </message>
+    <message>
+        <source>Sleep &amp;Timer</source>
+        <translation>&amp;Temporizador de apagado</translation>
+    </message>
+    <message>
+        <source>&amp;Off</source>
+        <translation>&amp;Desactivado</translation>
+    </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 minutos</translation>
+    </message>
+    <message>
+        <source>Playing a radio stream</source>
+        <translation>Reproduciendo una emisora de radio</translation>
+    </message>
+    <message>
+        <source>Version %1 is available.</source>
+        <translation>La versión %1 está disponible.</translation>
     </message>
 </context>
 <context>

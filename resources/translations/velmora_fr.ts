@@ -44,15 +44,15 @@
         <translation>Ajouter des stations</translation>
     </message>
     <message>
-        <source>Drop .webloc, .m3u, .pls or .asx files onto app's icon to add to the table. </source>
-        <translation>Déposez des fichiers .webloc, .m3u, .pls ou .asx sur l’icône de l’application pour les ajouter au tableau. </translation>
+        <source>Drop .webloc, .m3u, .pls or .asx files onto the window, or open files with Velmora from the file manager, to add them to the table. </source>
+        <translation>Déposez des fichiers .webloc, .m3u, .pls ou .asx sur la fenêtre, ou ouvrez-les avec Velmora depuis le gestionnaire de fichiers, pour les ajouter au tableau. </translation>
     </message>
     <message>
         <source>Playback</source>
         <translation>Lecture</translation>
     </message>
     <message>
-        <source>Select a station on the table, press Command+R or double click to play or stop.</source>
+        <source>Select a station on the table, press Ctrl+R or double click to play or stop.</source>
         <translation>Sélectionnez une station dans le tableau, puis appuyez sur Ctrl+R ou double-cliquez dessus pour lancer ou arrêter la lecture.</translation>
     </message>
     <message>
@@ -68,7 +68,7 @@
         <translation>Étiqueter les stations</translation>
     </message>
     <message>
-        <source>Command+i to get info for selected station, where you can set a tag. Use tag to classify stations, like genres, musician or anything you like.</source>
+        <source>Ctrl+I to get info for selected station, where you can set a tag. Use tag to classify stations, like genres, musician or anything you like.</source>
         <translation>Ctrl+I affiche les informations de la station sélectionnée, où vous pouvez lui donner une étiquette. Les étiquettes servent à classer les stations, par genre, par musicien ou selon vos envies.</translation>
     </message>
     <message>
@@ -142,6 +142,54 @@
     <message>
         <source>Reconnecting…</source>
         <translation>Reconnexion…</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Lire</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Renommer</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Stream URL</source>
+        <translation>&amp;Copier l’URL du flux</translation>
+    </message>
+    <message>
+        <source>Re&amp;move…</source>
+        <translation>&amp;Supprimer…</translation>
+    </message>
+    <message>
+        <source>Close to &amp;Tray</source>
+        <translation>Fermer dans la zone de &amp;notification</translation>
+    </message>
+    <message>
+        <source>&amp;Notify on New Title</source>
+        <translation>&amp;Notifier à chaque nouveau titre</translation>
+    </message>
+    <message>
+        <source>Sleep &amp;Timer</source>
+        <translation>Minuterie de &amp;sommeil</translation>
+    </message>
+    <message>
+        <source>&amp;Off</source>
+        <translation>&amp;Désactivée</translation>
+    </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>Playing a radio stream</source>
+        <translation>Lecture d’un flux radio</translation>
+    </message>
+    <message>
+        <source>Version %1 is available.</source>
+        <translation>La version %1 est disponible.</translation>
     </message>
 </context>
 <context>

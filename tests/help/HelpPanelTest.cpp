@@ -95,7 +95,8 @@ TEST_F(HelpPanelTest, OpensWithAllTopicsAndTheSummaryShown)
     EXPECT_EQ(panel.windowTitle(), u"Velmora Help"_s);
     // The blank after the full stop is part of the text, and of its translation key.
     EXPECT_EQ(bodyOf(u"Adding stations"_s),
-              u"Drop .webloc, .m3u, .pls or .asx files onto app's icon to add to the table. "_s);
+              u"Drop .webloc, .m3u, .pls or .asx files onto the window, or open files with Velmora "
+              "from the file manager, to add them to the table. "_s);
 }
 
 TEST_F(HelpPanelTest, TypingNarrowsTheTableToTopicsContainingTheText)
@@ -124,8 +125,13 @@ TEST_F(HelpPanelTest, TypingNarrowsTheTableToTopicsContainingTheText)
         {u"%"_s, {}},
         {u"%@"_s, {}},
         {u"\""_s, {}},
-        {u"'"_s, {u"Adding stations"_s, u"Export and import"_s, u"Streaming URLs"_s}},
-        {u"app's"_s, {u"Adding stations"_s}},
+        {u"'"_s, {u"Export and import"_s, u"Streaming URLs"_s}},
+        {u"XML's"_s, {u"Export and import"_s}},
+        // The keys are those of a PC keyboard: no topic speaks of the Mac's.
+        {u"ctrl+r"_s, {u"Playback"_s}},
+        {u"ctrl+i"_s, {u"Station tagging"_s}},
+        {u"Command"_s, {}},
+        {u"file manager"_s, {u"Adding stations"_s, u"Streaming URLs"_s}},
         {u"e.m3u"_s, {}},
         {u".m3u"_s, {u"Adding stations"_s, u"Streaming URLs"_s}},
     };

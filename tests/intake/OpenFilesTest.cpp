@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
@@ -32,15 +33,29 @@ protected:
     {
         return files.write(name + ".m3u", url.toUtf8() + "\n");
     }
+    // The alert on screen, once the window is there for it to open over.
+    QMessageBox *firstAlert()
+    {
+        AlertQueue *queue = AlertQueue::of(window);
+        if (!QTest::qWaitFor([&] { return queue->current() || queue->waiting() == 0; }, 30000))
+            ADD_FAILURE() << "the alert never showed";
+        return queue->current();
+    }
     // Answers the alerts one after another as the user does, and tells what each said.
     QList<Alert> answerAlerts()
     {
         QList<Alert> seen;
-        AlertQueue *queue = AlertQueue::of(window);
-        while (QMessageBox *box = queue->current()) {
+        while (QMessageBox *box = firstAlert()) {
             EXPECT_TRUE(box->isVisible());
             EXPECT_EQ(box->windowModality(), Qt::WindowModal);
             EXPECT_EQ(box->parentWidget(), window);
+            // Over the middle of the window (a little above, as the toolkit places dialogs),
+            // with the look of the desktop's alerts.
+            EXPECT_LE(std::abs(box->geometry().center().x() - window->geometry().center().x()), 2);
+            EXPECT_TRUE(window->geometry().contains(box->geometry().center()));
+            EXPECT_GE(box->width(), 360);
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_TRUE(box->findChild<QLabel *>("qt_msgbox_label")->font().bold());
             seen.append({box->text(), box->informativeText()});
             QTest::keyClick(box, Qt::Key_Return);
             QApplication::processEvents();
@@ -85,6 +100,7 @@ TEST_F(OpenFilesTest, AddsNewUrlsAndAlertsEachFailureInFileOrder)
     EXPECT_EQ(shownNames(), QStringList({"Jazz.FM", "Blues"}));
 
     // Every file was handled before the first alert can be answered; they follow in order.
+    ASSERT_TRUE(firstAlert());
     EXPECT_EQ(AlertQueue::of(window)->waiting(), 2);
     EXPECT_EQ(answerAlerts(), (QList<Alert>{{Failed, "Again\nURL already exists"},
                                             {Failed, "Empty\nInvalid URL"},
