@@ -213,18 +213,26 @@ void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object
 
 void AppDelegate::applicationOpenFiles(const QStringList &paths)
 {
-    // Read once: a station added by one file of this call is not known to the next.
+    // The files are read first, then the list once for their URLs alone, so that a station
+    // added by one file of this call is not known to the next.
+    QList<std::optional<QString>> urls;
+    QSet<QString> dropped;
+    for (const QString &path : paths) {
+        urls.append(DroppedFile::url(path));
+        if (urls.last())
+            dropped.insert(*urls.last());
+    }
     QSet<QString> known;
-    if (bank) {
+    if (bank && !dropped.isEmpty()) {
         for (const RecordRef &record : bank->content()) {
             const QString uris = record->string(Station::Uris);
-            if (!uris.isNull())
+            if (dropped.contains(uris))
                 known.insert(uris);
         }
     }
-    for (const QString &path : paths) {
-        const QString fileName = DroppedFile::name(path);
-        const std::optional<QString> url = DroppedFile::url(path);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString fileName = DroppedFile::name(paths.at(i));
+        const std::optional<QString> &url = urls.at(i);
         const char *reason = nullptr;
         if (!url)
             reason = QT_TRANSLATE_NOOP("Velmora", "Invalid URL");
