@@ -15,18 +15,14 @@
 // thread before anything paints, so that Qt's pool is made under it.
 inline bool runOnOneCpu()
 {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    // The CPU it runs on now, so that tests run side by side are not all put on the first.
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
         return false;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            return sched_setaffinity(0, sizeof one, &one) == 0;
-        }
-    }
-    return false;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
 }
 
 // The longest the event loop kept a 10 ms timer waiting, from start() on. Each tick paints as

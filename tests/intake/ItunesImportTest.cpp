@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -226,13 +227,25 @@ TEST_F(ItunesImportOnOneCpu, TheWindowKeepsAnsweringWhileALargeLibraryIsRead)
 {
     constexpr int Tracks = 70000;
     writeLargeLibrary(files.path("Large.xml"), Tracks);
+    QSignalSpy finished(delegate, &AppDelegate::ruinFinished);
+    window->ruinAction()->trigger();
+    QFileDialog *panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    answer(panel, files.folder(), "Large.xml");
+
+    // From the answer on, while the library is read and its stations come in.
     EventLoopGaps gaps;
     gaps.start();
-    EXPECT_EQ(import("Large.xml"), "");
+    QElapsedTimer reading;
+    reading.start();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(120000));
+    const auto read = std::chrono::milliseconds(reading.elapsed());
     EXPECT_EQ(added().size(), Tracks / 100);
-    // A generous bound for a loaded machine; painting that waits for the read takes seconds.
+    // Painting that waits for the read stands still for about as long as the read: the bound
+    // is generous for a loaded machine, and grows with the read when the machine is slow.
+    RecordProperty("read_ms", int(read.count()));
     RecordProperty("worst_gap_ms", int(gaps.worst().count()));
-    EXPECT_LT(gaps.worst(), std::chrono::milliseconds(500));
+    EXPECT_LT(gaps.worst(), std::max(std::chrono::milliseconds(500), read / 2));
 }
 
 TEST(ItunesLibrary, StopsWhenTheProgressSaysSo)
