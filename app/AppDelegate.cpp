@@ -33,7 +33,6 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -289,18 +288,26 @@ void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object
 
 void AppDelegate::applicationOpenFiles(const QStringList &paths)
 {
-    // Read once: a station added by one file of this call is not known to the next.
+    // The files are read first, then the list once for their URLs alone, so that a station
+    // added by one file of this call is not known to the next.
+    QList<std::optional<QString>> urls;
+    QSet<QString> dropped;
+    for (const QString &path : paths) {
+        urls.append(DroppedFile::url(path));
+        if (urls.last())
+            dropped.insert(*urls.last());
+    }
     QSet<QString> known;
-    if (bank) {
+    if (bank && !dropped.isEmpty()) {
         for (const RecordRef &record : bank->content()) {
             const QString uris = record->string(Station::Uris);
-            if (!uris.isNull())
+            if (dropped.contains(uris))
                 known.insert(uris);
         }
     }
-    for (const QString &path : paths) {
-        const QString fileName = DroppedFile::name(path);
-        const std::optional<QString> url = DroppedFile::url(path);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString fileName = DroppedFile::name(paths.at(i));
+        const std::optional<QString> &url = urls.at(i);
         const char *reason = nullptr;
         if (!url)
             reason = QT_TRANSLATE_NOOP("Velmora", "Invalid URL");
@@ -402,7 +409,7 @@ void AppDelegate::ruin(QObject *)
 
 void AppDelegate::readItunesLibrary(const QString &path)
 {
-    // A library can be hundreds of megabytes: it is read on the global queue while the
+    // A library can be hundreds of megabytes: it is read on a thread of ours while the
     // window stays responsive, and only the adding of its stations comes back here.
     auto job = std::make_shared<ItunesRead>();
     job->path = path;
@@ -425,7 +432,7 @@ void AppDelegate::readItunesLibrary(const QString &path)
     QPointer<QProgressDialog> shown(progress);
 
     QPointer<AppDelegate> self(this);
-    QThreadPool::globalInstance()->start([self, job, shown] {
+    m_imports.start([self, job, shown] {
         std::optional<QList<RecordRef>> stations;
         QFile file(job->path);
         if (QFileInfo(job->path).isFile() && file.open(QIODevice::ReadOnly)) {

@@ -1,12 +1,13 @@
 // Main-thread costs of the station table with a hundred thousand stations on a launched
-// program: removing a thousand selected rows once the sheet is answered, and one drag move,
-// with every station shown and under a tag. The store write each change starts runs on the
-// writer thread and is waited for outside the timed part; the repaint that follows is timed
-// apart and shown as the "paint_ms" counter.
+// program: removing a thousand selected rows once the sheet is answered, one drag move, with
+// every station shown and under a tag, and one dropped playlist file. The store write each change
+// starts runs on the writer thread and is waited for outside the timed part; the repaint that
+// follows is timed apart and shown as the "paint_ms" counter.
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "bench/LaunchedProgram.h"
+#include "library/Station.h"
 #include "platform/Localization.h"
 #include "table/ListView.h"
 
@@ -15,7 +16,9 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
@@ -146,12 +149,62 @@ void DragMove(benchmark::State &state, const char *tag)
     selectTag(program, Localization::string("All"));
 }
 
+// One playlist file dropped on the window while the table shows every station: the tag a
+// drop gives ("Default") is on all of them, as on a list that came in by drops. The station
+// is added, the menu rebuilt and the filter set again; the table is told of one row.
+void DropOneFile(benchmark::State &state)
+{
+    Program &program = *launched->program;
+    ArrayController *bank = program.window.bank();
+    ListView *table = program.window.table();
+    bank->setValueForAll(Station::Kind, Station::DefaultTag);
+    program.delegate.xtag();
+    selectTag(program, Station::DefaultTag);
+    QTemporaryDir files;
+    double paint = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString path = files.filePath(QStringLiteral("Dropped %1.m3u").arg(round));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QStringLiteral("http://dropped%1.example/\n").arg(round++).toUtf8()) < 0) {
+            state.SkipWithError("no playlist file");
+            return;
+        }
+        file.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QWidget *target = table->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+
+        const auto start = std::chrono::steady_clock::now();
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        program.delegate.writeStations(); // the store's part, which follows the drop at once
+        state.SetIterationTime(secondsSince(start));
+
+        if (!drop.isAccepted()) {
+            state.SkipWithError("drop refused");
+            return;
+        }
+        paint += settle(program);
+    }
+    state.counters["paint_ms"] = paint * 1000 / static_cast<double>(state.iterations());
+    state.counters["arranged"] = static_cast<double>(bank->arrangedObjects().size());
+}
+
 } // namespace
 
 // One removal or move per sample, so the median is that of single ones.
 BENCHMARK(RemoveSelected)->Apply(LaunchedProgram::singleSamples);
 BENCHMARK_CAPTURE(DragMove, all, nullptr)->Apply(LaunchedProgram::singleSamples);
 BENCHMARK_CAPTURE(DragMove, rock, "Rock")->Apply(LaunchedProgram::singleSamples);
+// Last: it retags every station.
+BENCHMARK(DropOneFile)->Apply(LaunchedProgram::singleSamples);
 
 int main(int argc, char **argv)
 {

@@ -7,6 +7,14 @@
 namespace {
 const QString ArrangedPrefix = QStringLiteral("arrangedObjects.");
 const QString Arranged = QStringLiteral("arrangedObjects");
+
+bool sameFilter(const std::optional<Predicate> &a, const std::optional<Predicate> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->isValid() == b->isValid() && a->format() == b->format() &&
+           a->argument() == b->argument();
+}
 } // namespace
 
 ArrayController::ArrayController(QObject *parent) : QObject(parent) {}
@@ -16,6 +24,7 @@ void ArrayController::setContent(QList<RecordRef> records)
     Q_EMIT aboutToRearrange();
     m_content = std::move(records);
     m_arranged = arrange();
+    m_unjudged = 0;
     m_selection.clear();
     if (!m_arranged.isEmpty())
         m_selection.append(0);
@@ -23,10 +32,10 @@ void ArrayController::setContent(QList<RecordRef> records)
     Q_EMIT selectionChanged();
 }
 
-QList<RecordRef> ArrayController::arrange() const
+QList<RecordRef> ArrayController::arrange(qsizetype from) const
 {
     if (!m_filter)
-        return m_content;
+        return from == 0 ? m_content : m_content.sliced(from);
     // The filter reads a value of every record, and once the list has been reordered the
     // records lie scattered in memory: asking for a record some places ahead, and for its
     // values when it is nearer, keeps the pass from waiting on memory at every record.
@@ -35,7 +44,7 @@ QList<RecordRef> ArrayController::arrange() const
     QList<RecordRef> arranged;
     const qsizetype count = m_content.size();
     const RecordRef *records = m_content.constData();
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = from; i < count; ++i) {
         if (i + RecordAhead < count)
             __builtin_prefetch(records[i + RecordAhead].get());
         if (i + ValuesAhead < count)
@@ -89,14 +98,48 @@ void ArrayController::setSelectionIndexes(QList<qsizetype> indexes)
 
 void ArrayController::setFilterPredicate(std::optional<Predicate> predicate)
 {
-    // The selected records stay selected where the new filter still shows them.
+    // The same filter again, after records came in and nothing else changed: it would judge
+    // the others as it did, and only the new ones are read.
+    QList<RecordRef> arranged;
+    if (m_unjudged && sameFilter(m_filter, predicate)) {
+        const qsizetype unjudged = *m_unjudged;
+        const QList<RecordRef> passed = arrange(m_content.size() - unjudged);
+        arranged = passed.size() == unjudged
+                       ? m_arranged
+                       : m_arranged.first(m_arranged.size() - unjudged) + passed;
+    } else {
+        m_filter = std::move(predicate);
+        arranged = arrange();
+    }
+    m_unjudged = 0;
+
+    // Most often the filter is set again after records came in, and it shows what it showed,
+    // perhaps with some records more at the end: the table is then told of those alone, and
+    // the selection stays as it is.
+    const qsizetype kept = m_arranged.size();
+    if (arranged.size() >= kept &&
+        (arranged.constData() == m_arranged.constData() ||
+         std::equal(m_arranged.cbegin(), m_arranged.cend(), arranged.cbegin()))) {
+        if (arranged.size() > kept) {
+            Q_EMIT aboutToAppend(kept, arranged.size() - 1);
+            m_arranged = std::move(arranged);
+            Q_EMIT appended();
+            if (m_selection.isEmpty()) {
+                m_selection.append(0);
+                Q_EMIT selectionChanged();
+            }
+        }
+        notifyArrangement();
+        return;
+    }
+
+    // Otherwise the selected records stay selected where the new filter still shows them.
     QSet<const Record *> selected;
     for (qsizetype index : std::as_const(m_selection))
         selected.insert(m_arranged.at(index).get());
 
     Q_EMIT aboutToRearrange();
-    m_filter = std::move(predicate);
-    m_arranged = arrange();
+    m_arranged = std::move(arranged);
 
     m_selection.clear();
     if (!selected.isEmpty()) {
@@ -126,6 +169,8 @@ void ArrayController::addObjects(const QList<RecordRef> &records)
     Q_EMIT aboutToAppend(first, first + records.size() - 1);
     m_content.append(records);
     m_arranged.append(records);
+    if (m_unjudged)
+        *m_unjudged += records.size();
     Q_EMIT appended();
     m_selection.clear();
     for (qsizetype i = first; i < m_arranged.size(); ++i)
@@ -146,6 +191,7 @@ void ArrayController::insertObject(const RecordRef &record, qsizetype arrangedIn
         contentIndex = m_content.indexOf(m_arranged.last()) + 1;
     }
     Q_EMIT aboutToInsert(arrangedIndex);
+    m_unjudged.reset();
     m_content.insert(contentIndex, record);
     m_arranged.insert(arrangedIndex, record);
     Q_EMIT inserted();
@@ -167,6 +213,7 @@ void ArrayController::removeObjectsAtArrangedObjectIndexes(QList<qsizetype> inde
     if (indexes.isEmpty())
         return;
 
+    m_unjudged.reset();
     if (indexes.size() == 1) {
         const qsizetype index = indexes.first();
         Q_EMIT aboutToRemove(index);
@@ -200,6 +247,7 @@ void ArrayController::selectAfterRemoval(qsizetype lowestRemoved)
 void ArrayController::setValue(const RecordRef &record, const QString &key, const QVariant &value)
 {
     record->setValue(key, value);
+    m_unjudged.reset();
     const qsizetype row = m_arranged.indexOf(record);
     if (row < 0)
         return;
@@ -214,6 +262,7 @@ void ArrayController::setValueForAll(const QString &key, const QVariant &value)
     for (const RecordRef &record : std::as_const(m_content))
         if (record->value(key) != value)
             record->setValue(key, value);
+    m_unjudged.reset();
     if (m_arranged.isEmpty())
         return;
     Q_EMIT rowsChanged(0, m_arranged.size() - 1, key);

@@ -72,8 +72,8 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
-    // The records of the content that pass the filter, in content order.
-    QList<RecordRef> arrange() const;
+    // The records of the content from this position on that pass the filter, in content order.
+    QList<RecordRef> arrange(qsizetype from = 0) const;
     void notifyArrangement();
     void notifyKey(const QString &key);
     void selectAfterRemoval(qsizetype lowestRemoved);
@@ -82,6 +82,10 @@ private:
     QList<RecordRef> m_arranged;
     QList<qsizetype> m_selection; // sorted arranged positions
     std::optional<Predicate> m_filter;
+    // How many records at the end of the content came in, arranged, since the filter was last
+    // applied, with nothing else changed since; none when the filter's view of the others may
+    // have changed. Applying the same filter again then needs to read those records alone.
+    std::optional<qsizetype> m_unjudged = 0;
 
     struct Observation
     {

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QIcon>
-#include <QThreadPool>
 
 MendView::MendView(UpdateCheck check, QWidget *parent) : QWidget(parent), m_check(std::move(check))
 {
@@ -49,19 +48,18 @@ void MendView::awakeFromNib()
 
     // The task has its own copy of the check and of the cancel flag. It reaches the view only
     // from the main thread, through a guard that is empty once the view is gone.
-    QThreadPool::globalInstance()->start(
-        [check = m_check, cancel = m_cancel, view = QPointer<MendView>(this)] {
-            const QString version = check.offeredVersion(cancel.get());
-            if (version.isEmpty())
-                return;
-            QMetaObject::invokeMethod(
-                qApp,
-                [view, version] {
-                    if (view)
-                        view->present(version);
-                },
-                Qt::QueuedConnection);
-        });
+    m_threads.start([check = m_check, cancel = m_cancel, view = QPointer<MendView>(this)] {
+        const QString version = check.offeredVersion(cancel.get());
+        if (version.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [view, version] {
+                if (view)
+                    view->present(version);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MendView::present(const QString &version)

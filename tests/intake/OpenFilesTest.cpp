@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -185,6 +186,32 @@ TEST_F(OpenFilesTest, FilesDroppedOnTheTableOrTheWindowAreOpened)
     // What is not a local file is no drop of ours.
     EXPECT_FALSE(drop(window->table()->viewport(), {QUrl("http://four.example/")}));
     EXPECT_EQ(castUris().size(), 3);
+}
+
+// A file dropped on the list as it is shown is one row more for the table: no new
+// arrangement of the whole list, and the selection moves once, to the new row.
+TEST_F(OpenFilesTest, ADroppedFileIsOneRowMoreForTheTable)
+{
+    QVariantList stations;
+    for (int i = 0; i < 1000; ++i)
+        stations.append(station(QString::number(i), Station::DefaultTag));
+    startWith(stations, Station::DefaultTag);
+    QAbstractItemModel *model = window->table()->model();
+    QItemSelectionModel *selection = window->table()->selectionModel();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy selected(selection, &QItemSelectionModel::selectionChanged);
+
+    EXPECT_TRUE(drop(window->table()->viewport(),
+                     {QUrl::fromLocalFile(m3u("New", "http://new.example/"))}));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1000);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 1000);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(selected.size(), 1);
+    ASSERT_EQ(selection->selectedRows().size(), 1);
+    EXPECT_EQ(selection->selectedRows().at(0).row(), 1000);
+    EXPECT_EQ(model->rowCount(), 1001);
 }
 
 TEST_F(OpenFilesTest, OpenMenuTakesSeveralFilesThroughTheDialog)

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTableView>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,72 @@ TEST_F(ArrayTableModelTest, RowsFollowTheArrangedRecords)
     list.removeObjectAtArrangedObjectIndex(0);
     EXPECT_EQ(removed.size(), 1);
     EXPECT_EQ(model->rowCount(), 2);
+}
+
+// Setting the filter again after a change: when it shows what it showed, perhaps with rows
+// more at the end, the view is told of the new rows alone and keeps its selection; any other
+// outcome is a new arrangement.
+TEST_F(ArrayTableModelTest, TheSameFilterAgainTellsTheViewOnlyWhatChanged)
+{
+    const Predicate jazz(QStringLiteral("kind MATCHES[c] %@"), "jazz");
+    struct Case
+    {
+        const char *name;
+        std::function<void(ArrayController &)> change;
+        QList<int> inserted; // first row of each insertion the view is told of
+        int resets;
+        int selectionChanges;
+        QStringList rows;
+        QList<int> selected;
+    };
+    // a, b, c, d tagged Jazz, Rock, Jazz, Rock: the filter shows a and c, and c is selected.
+    const auto comesIn = [](const char *kind) {
+        return [kind](ArrayController &l) { l.addObject(record("e", kind)); };
+    };
+    const auto retag = [](qsizetype index) {
+        return [index](ArrayController &l) { l.setValue(l.content().at(index), Kind, "Jazz"); };
+    };
+    const QList<Case> cases{
+        {"a record that passes comes in", comesIn("Jazz"), {2}, 0, 1, {"a", "c", "e"}, {2}},
+        {"nothing changed", [](ArrayController &) {}, {}, 0, 0, {"a", "c"}, {1}},
+        {"a record after the last row now passes", retag(3), {2}, 0, 0, {"a", "c", "d"}, {1}},
+        {"a record that fails comes in", comesIn("Pop"), {2}, 1, 2, {"a", "c"}, {0}},
+        {"one that passes and one that fails come in",
+         [](ArrayController &l) {
+             l.addObjects({record("e", "Jazz"), record("f", "Pop")});
+         },
+         {2},
+         1,
+         2,
+         {"a", "c", "e"},
+         {2}},
+        {"a record before the last row now passes", retag(1), {}, 1, 1, {"a", "b", "c"}, {2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.setContent(
+            {record("a", "Jazz"), record("b", "Rock"), record("c", "Jazz"), record("d", "Rock")});
+        list.setFilterPredicate(jazz);
+        list.setSelectionIndex(1);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy selection(model->selectionModel(), &QItemSelectionModel::selectionChanged);
+
+        c.change(list);
+        list.setFilterPredicate(jazz);
+
+        QList<int> firstRows;
+        for (const QList<QVariant> &signal : std::as_const(inserted))
+            firstRows.append(signal.at(1).toInt());
+        EXPECT_EQ(firstRows, c.inserted);
+        EXPECT_EQ(reset.size(), c.resets);
+        EXPECT_EQ(selection.size(), c.selectionChanges);
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows.append(model->data(model->index(row, 0), Qt::DisplayRole).toString());
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(viewRows(), c.selected);
+    }
 }
 
 TEST_F(ArrayTableModelTest, SelectionIsSharedBothWays)
