@@ -51,7 +51,8 @@ DirectoryClient::Options DirectoryClient::fromEnvironment()
 {
     Options options;
     options.limits.maxBytes = MaxAnswer;
-    options.limits.timeout = std::chrono::seconds(15);
+    // Three servers that time out keep the user waiting 30 s at most before the message.
+    options.limits.timeout = std::chrono::seconds(10);
     options.limits.headers = {QByteArrayLiteral("Accept: application/json")};
     const QString override = qEnvironmentVariable("VELMORA_DIRECTORY_URL");
     if (!override.isEmpty()) {

@@ -9,11 +9,19 @@
 
 namespace {
 
+// Far beyond any real name, tag list or stream address. A longer field is cut here: shown in
+// the table, a text of hundreds of kilobytes would take a noticeable time at every paint.
+constexpr qsizetype MaxText = 4096;
+
 QString text(const QJsonObject &object, QLatin1String key)
 {
     const QJsonValue value = object.value(key);
-    if (value.isString())
-        return value.toString();
+    if (value.isString()) {
+        QString text = value.toString();
+        if (text.size() > MaxText)
+            text.truncate(QChar::isLowSurrogate(text[MaxText].unicode()) ? MaxText - 1 : MaxText);
+        return text;
+    }
     // Mirrors have served numbers where text belongs; they read as the number they are.
     if (value.isDouble())
         return QString::number(value.toDouble(), 'g', 15);

@@ -40,8 +40,8 @@ struct DirectoryName
 
 // Reads the directory's answers. The directory is data entered by many hands and served by
 // many mirrors: a field of the wrong type reads as empty (a number given as text is read as
-// the number), an entry that is no object is skipped, and only an answer that is no JSON
-// array at all is refused.
+// the number), a text is cut after 4096 characters, an entry that is no object is skipped,
+// and only an answer that is no JSON array at all is refused.
 namespace DirectoryJson {
 
 // listed, when given, is how many entries the array held, those skipped included.

@@ -70,6 +70,18 @@ TEST(DirectoryJson, FieldsOfTheWrongTypeReadAsEmptyAndNumbersGivenAsTextAsNumber
     EXPECT_TRUE(entries->at(2).streamUrl().isEmpty());
 }
 
+TEST(DirectoryJson, AHugeTextIsCutWithoutSplittingACharacter)
+{
+    const QString long1 = QString(4095, u'a') + QStringLiteral("🎵🎵");
+    const QString long2 = QString(4096, u'b') + QStringLiteral("🎵");
+    const QByteArray json =
+        "[{\"name\": \"" + long1.toUtf8() + "\", \"tags\": \"" + long2.toUtf8() + "\"}]";
+    const auto entries = DirectoryJson::stations(json);
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(entries->at(0).name, QString(4095, u'a'));
+    EXPECT_EQ(entries->at(0).tags, QString(4096, u'b'));
+}
+
 TEST(DirectoryJson, StreamIsTheResolvedUrlElseTheRegisteredOne)
 {
     DirectoryEntry entry;
