@@ -44,10 +44,11 @@ void fill(QComboBox *box, const QList<DirectoryName> &names)
 {
     const QSignalBlocker quiet(box);
     const QString typed = box->currentText();
-    box->clear();
-    box->addItem(QString());
+    QStringList items = {QString()}; // the first item: no filter
     for (const DirectoryName &name : names)
-        box->addItem(name.name);
+        items.append(name.name);
+    box->clear();
+    box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(typed);
 }
