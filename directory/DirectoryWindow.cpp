@@ -157,6 +157,10 @@ DirectoryWindow::~DirectoryWindow()
     m_cancel->store(true);
     m_closing->store(true);
     m_pool.waitForDone();
+    // The parts go before the QObject part of this window: nothing they tell on their way
+    // out (a scroll range, a selection) may reach it.
+    for (QObject *part : findChildren<QObject *>())
+        part->disconnect(this);
 }
 
 void DirectoryWindow::showWindow()
