@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include "app/AddStationDialog.h"
 #include "app/MainWindow.h"
 #include "intake/DroppedFile.h"
 #include "intake/ITunesLibrary.h"
+#include "intake/Playlist.h"
 #include "intake/StationFile.h"
 #include "library/Station.h"
 #include "library/StationList.h"
@@ -17,12 +19,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSet>
+#include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -87,7 +91,12 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(tags, &QComboBox::activated, this, [this] { type(); });
     connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
     connect(mainWindow->infoAction(), &QAction::triggered, this, [this] { info(); });
-    connect(mainWindow, &MainWindow::filesDropped, this, &AppDelegate::applicationOpenFiles);
+    connect(mainWindow, &MainWindow::dropped, this, &AppDelegate::offer);
+    connect(mainWindow->importPlaylistAction(), &QAction::triggered, this,
+            [this] { importPlaylistPanel(); });
+    connect(mainWindow->addStationAction(), &QAction::triggered, this,
+            [this] { addStationSheet(); });
+    connect(mainWindow->pasteAction(), &QAction::triggered, this, [this] { paste(); });
     connect(mainWindow, &MainWindow::infoSheetMade, this,
             [this, mainWindow] { takeInfoSheet(mainWindow); });
     connect(mainWindow->openAction(), &QAction::triggered, this, [this] { openDocument(); });
@@ -214,7 +223,13 @@ void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object
 
 void AppDelegate::applicationOpenFiles(const QStringList &paths)
 {
-    // Read once: a station added by one file of this call is not known to the next.
+    offer(Offer::fromArguments(paths));
+}
+
+namespace {
+
+QSet<QString> knownUrls(const ArrayController *bank)
+{
     QSet<QString> known;
     if (bank) {
         for (const RecordRef &record : bank->content()) {
@@ -223,9 +238,22 @@ void AppDelegate::applicationOpenFiles(const QStringList &paths)
                 known.insert(uris);
         }
     }
-    for (const QString &path : paths) {
-        const QString fileName = DroppedFile::name(path);
-        const std::optional<QString> url = DroppedFile::url(path);
+    return known;
+}
+
+} // namespace
+
+void AppDelegate::offer(const QList<Offer> &offers)
+{
+    // Read once: a station added by one file of this call is not known to the next.
+    const QSet<QString> known = knownUrls(bank);
+    for (const Offer &offered : offers) {
+        const QString fileName = offered.name();
+        std::optional<QString> url;
+        if (offered.kind == Offer::File)
+            url = DroppedFile::url(offered.text);
+        else if (Offer::isStreamUrl(offered.text))
+            url = offered.text;
         const char *reason = nullptr;
         if (!url)
             reason = QT_TRANSLATE_NOOP("Velmora", "Invalid URL");
@@ -251,6 +279,132 @@ void AppDelegate::applicationOpenFiles(const QStringList &paths)
     type();
 }
 
+void AppDelegate::paste(QObject *)
+{
+    const QList<Offer> offers = Offer::fromMimeData(QGuiApplication::clipboard()->mimeData());
+    if (!offers.isEmpty())
+        offer(offers);
+}
+
+void AppDelegate::showTag(const QString &tag)
+{
+    xtag();
+    if (tags) {
+        const int item = tags->findText(tag, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (item >= 0)
+            tags->setCurrentIndex(item);
+    }
+    type();
+}
+
+void AppDelegate::importPlaylistPanel(QObject *)
+{
+    if (!window)
+        return;
+    auto *panel = new QFileDialog(window);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setWindowTitle(Localization::string(QT_TRANSLATE_NOOP(
+        "Velmora", "Select a playlist. Its stations will take the playlist's name as tag.")));
+    panel->setNameFilters({Localization::string("Playlists") +
+                               QStringLiteral(" (*.m3u *.m3u8 *.pls *.xspf *.asx *.wax *.wvx)"),
+                           Localization::string("All files") + QStringLiteral(" (*)")});
+    connect(panel, &QFileDialog::fileSelected, this, &AppDelegate::importPlaylist);
+    panel->open();
+}
+
+void AppDelegate::importPlaylist(const QString &path)
+{
+    const QString fileName = DroppedFile::name(path);
+    const std::optional<Playlist::Kind> kind =
+        Playlist::kindOf(DroppedFile::extension(path).toLower());
+    const std::optional<QByteArray> bytes = kind ? DroppedFile::read(path) : std::nullopt;
+    const QList<Playlist::Entry> entries =
+        bytes ? Playlist::entries(*bytes, *kind, QFileInfo(path).absolutePath())
+              : QList<Playlist::Entry>();
+    if (entries.isEmpty()) {
+        if (window)
+            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
+                                          fileName + u'\n' + Localization::string("Invalid URL"));
+        return;
+    }
+    // Known are the list's URLs and those this playlist already gave: a playlist that names
+    // one stream twice gives it once.
+    QSet<QString> known = knownUrls(bank);
+    QList<RecordRef> stations;
+    qsizetype skipped = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Playlist::Entry &entry = entries.at(i);
+        if (known.contains(entry.url)) {
+            ++skipped;
+            continue;
+        }
+        known.insert(entry.url);
+        const QString name =
+            entry.title.isEmpty() ? fileName + u' ' + QString::number(i + 1) : entry.title;
+        stations.append(Station::make(name, entry.url, fileName, Station::NoMarker));
+    }
+    if (bank && !stations.isEmpty())
+        bank->addObjects(stations);
+    if (stations.isEmpty()) {
+        xtag();
+        type();
+    } else {
+        showTag(fileName);
+    }
+    QString summary = stations.size() == 1
+                          ? Localization::string(QT_TRANSLATE_NOOP("Velmora", "1 station added"))
+                          : Localization::string(QT_TRANSLATE_NOOP("Velmora", "%1 stations added"))
+                                .arg(stations.size());
+    if (skipped > 0)
+        summary +=
+            QStringLiteral(", ") +
+            Localization::string(QT_TRANSLATE_NOOP("Velmora", "%1 already known")).arg(skipped);
+    if (window)
+        window->statusBar()->showMessage(summary);
+}
+
+void AppDelegate::addStationSheet(QObject *)
+{
+    if (!window)
+        return;
+    QStringList kinds;
+    if (tags) {
+        for (int i = 1; i < tags->count(); ++i) // after "All"
+            kinds.append(tags->itemText(i));
+    }
+    auto *sheet = new AddStationDialog(kinds, window);
+    connect(sheet, &QDialog::accepted, this,
+            [this, sheet] { addStation(sheet->name(), sheet->url(), sheet->tag()); });
+    sheet->open();
+}
+
+bool AppDelegate::addStation(const QString &name, const QString &url, const QString &tag)
+{
+    const QString uris = url.trimmed();
+    if (!Offer::isStreamUrl(uris))
+        return false;
+    const QString stationName = name.trimmed().isEmpty() ? Offer::hostName(uris) : name.trimmed();
+    const QString kind = tag.trimmed().isEmpty() ? Station::DefaultTag : tag.trimmed();
+    if (knownUrls(bank).contains(uris)) {
+        if (window)
+            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
+                                          stationName + u'\n' +
+                                              Localization::string("URL already exists"));
+        return false;
+    }
+    if (!bank)
+        return false;
+    const RecordRef station = Station::make(stationName, uris, kind, Station::NoMarker);
+    bank->addObject(station);
+    showTag(kind);
+    const qsizetype row = bank->arrangedObjects().indexOf(station);
+    if (row >= 0)
+        bank->setSelectionIndex(row);
+    return true;
+}
+
 void AppDelegate::openDocument(QObject *)
 {
     if (!window)
@@ -260,7 +414,8 @@ void AppDelegate::openDocument(QObject *)
     panel->setFileMode(QFileDialog::ExistingFiles);
     panel->setWindowTitle(Localization::string("Open playlists or web links as stations."));
     panel->setNameFilters(
-        {Localization::string("Playlists") + QStringLiteral(" (*.webloc *.m3u *.pls *.asx)"),
+        {Localization::string("Playlists") +
+             QStringLiteral(" (*.webloc *.m3u *.m3u8 *.pls *.xspf *.asx *.wax *.wvx)"),
          Localization::string("All files") + QStringLiteral(" (*)")});
     connect(panel, &QFileDialog::filesSelected, this, &AppDelegate::applicationOpenFiles);
     panel->open();

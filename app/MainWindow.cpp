@@ -3,29 +3,13 @@
 #include "ui_InfoSheet.h"
 #include "ui_MainWindow.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
 
-namespace {
-
-// The local files of a drag; other URLs and other payloads are not ours.
-QStringList droppedFiles(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
-
-} // namespace
-
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
-      m_bank(new ArrayController(this))
+      m_bank(new ArrayController(this)), m_paste(new QAction(this))
 {
     m_ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/velmora.svg")));
@@ -38,6 +22,11 @@ MainWindow::MainWindow(QWidget *parent)
     // viewport takes the file drops before the table and leaves everything else to it.
     setAcceptDrops(true);
     m_ui->table->viewport()->installEventFilter(this);
+
+    // Only on the table: a text field keeps its own paste.
+    m_paste->setShortcut(QKeySequence::Paste);
+    m_paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_ui->table->addAction(m_paste);
 }
 
 MainWindow::~MainWindow() = default;
@@ -97,25 +86,36 @@ QAction *MainWindow::ruinAction() const
     return m_ui->ruinAction;
 }
 
+QAction *MainWindow::importPlaylistAction() const
+{
+    return m_ui->importPlaylistAction;
+}
+
+QAction *MainWindow::addStationAction() const
+{
+    return m_ui->addStationAction;
+}
+
+// Local files and links are ours; the table's own drags of rows and other payloads are not.
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    if (!Offer::fromMimeData(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    if (!Offer::fromMimeData(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QStringList paths = droppedFiles(event->mimeData());
-    if (paths.isEmpty())
+    const QList<Offer> offers = Offer::fromMimeData(event->mimeData());
+    if (offers.isEmpty())
         return;
     event->acceptProposedAction();
-    Q_EMIT filesDropped(paths);
+    Q_EMIT dropped(offers);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -38,6 +38,9 @@ public:
     Qt::DropAction validateDrop(const QMimeData *data, int proposedRow);
     bool acceptDrop(const QMimeData *data, int row);
 
+    // What the table of a list without stations shows in its middle: how to begin.
+    static QString emptyHint();
+
     QPointer<ArrayController> bank;
     QPointer<QComboBox> tags;
     QPointer<BusyIndicator> spin;
@@ -56,6 +59,7 @@ private:
     void confirmRemoval(const QList<qsizetype> &rows);
     int proposedRow(const QPoint &position) const;
     void endDrag();
+    void paintEmptyHint();
 
     ArrayTableModel *m_model = nullptr;
     int m_dropRow = -1; // where the drag in progress would land; -1 when none is over us
