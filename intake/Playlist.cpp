@@ -110,8 +110,8 @@ QList<Playlist::Entry> plsEntries(const QString &text, const QString &folder)
 class XmlPlaylist : public XmlElements::Handler
 {
 public:
-    XmlPlaylist(Playlist::Kind kind, const QString &folder, bool first)
-        : m_xspf(kind == Playlist::Kind::Xspf), m_folder(folder), m_first(first)
+    XmlPlaylist(Playlist::Kind kind, const QString &folder)
+        : m_xspf(kind == Playlist::Kind::Xspf), m_folder(folder)
     {}
 
     QList<Playlist::Entry> entries;
@@ -162,7 +162,7 @@ public:
         m_itemDepth = 0;
         if (m_hasUrl)
             append(entries, m_url.trimmed(), m_title.trimmed(), m_folder, m_xspf);
-        return !(m_first && !entries.isEmpty());
+        return true;
     }
 
     bool text(const QString &text) override
@@ -184,7 +184,6 @@ private:
 
     bool m_xspf;
     QString m_folder;
-    bool m_first;
     int m_depth = 0;
     int m_itemDepth = 0; // of the item being read; 0 outside one
     bool m_inUrl = false;
@@ -230,10 +229,13 @@ QList<Playlist::Entry> Playlist::entries(const QByteArray &bytes, Kind kind, con
     case Kind::Xspf:
     case Kind::Asx: {
         // Decoded as every playlist is (real ASX files are often Windows-1252 whatever they
-        // declare), then handed to expat as UTF-8.
-        XmlPlaylist playlist(kind, folder, first);
+        // declare), then handed to expat as UTF-8. Read to the end even for the first entry:
+        // a document is XML as a whole or not at all.
+        XmlPlaylist playlist(kind, folder);
         if (!XmlElements::read(TextDecoder::decode(bytes).toUtf8(), playlist))
             return {};
+        if (first && playlist.entries.size() > 1)
+            playlist.entries.resize(1);
         return playlist.entries;
     }
     }

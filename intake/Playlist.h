@@ -35,8 +35,8 @@ public:
     static std::optional<Kind> kindOf(const QString &extension);
 
     // Every entry, in file order; an empty list when the file holds none or cannot be read
-    // as its kind (an M3U8 that is not UTF-8, XML that is not well-formed). With `first`,
-    // reading stops at the first entry.
+    // as its kind (an M3U8 that is not UTF-8, XML that is not well-formed anywhere). With
+    // `first`, only the first entry.
     static QList<Entry> entries(const QByteArray &bytes, Kind kind, const QString &folder,
                                 bool first = false);
 
