@@ -30,6 +30,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -228,15 +229,25 @@ void AppDelegate::applicationOpenFiles(const QStringList &paths)
 
 namespace {
 
-QSet<QString> knownUrls(const ArrayController *bank)
+// Those of the URLs that a station of the list already has. One pass over the list that
+// looks each station's URL up among the few given, with no copy of it: a list of 100,000
+// stations is read in a few milliseconds.
+QSet<QString> knownAmong(const ArrayController *bank, const QSet<QString> &urls)
 {
     QSet<QString> known;
-    if (bank) {
-        for (const RecordRef &record : bank->content()) {
-            const QString uris = record->string(Station::Uris);
-            if (!uris.isNull())
-                known.insert(uris);
-        }
+    if (!bank || urls.isEmpty())
+        return known;
+    const bool few = urls.size() <= 8;
+    for (const RecordRef &record : bank->content()) {
+        const QVariant *uris = record->dictionary().find(Station::Uris);
+        if (!uris || uris->typeId() != QMetaType::QString)
+            continue;
+        const QString &text = *static_cast<const QString *>(uris->constData());
+        // A few URLs (a typed one, a drop) are compared, which mostly stops at the length;
+        // many (a playlist) are looked up by hash.
+        if (few ? std::any_of(urls.begin(), urls.end(), [&](const QString &u) { return u == text; })
+                : urls.contains(text))
+            known.insert(text);
     }
     return known;
 }
@@ -245,15 +256,24 @@ QSet<QString> knownUrls(const ArrayController *bank)
 
 void AppDelegate::offer(const QList<Offer> &offers)
 {
-    // Read once: a station added by one file of this call is not known to the next.
-    const QSet<QString> known = knownUrls(bank);
+    // Known are the URLs the list held when the call began: a station added by one file of
+    // this call is not known to the next.
+    QList<std::optional<QString>> urls;
+    QSet<QString> taken;
     for (const Offer &offered : offers) {
-        const QString fileName = offered.name();
         std::optional<QString> url;
         if (offered.kind == Offer::File)
             url = DroppedFile::url(offered.text);
         else if (Offer::isStreamUrl(offered.text))
             url = offered.text;
+        if (url)
+            taken.insert(*url);
+        urls.append(url);
+    }
+    const QSet<QString> known = knownAmong(bank, taken);
+    for (qsizetype i = 0; i < offers.size(); ++i) {
+        const QString fileName = offers.at(i).name();
+        const std::optional<QString> &url = urls.at(i);
         const char *reason = nullptr;
         if (!url)
             reason = QT_TRANSLATE_NOOP("Velmora", "Invalid URL");
@@ -331,7 +351,11 @@ void AppDelegate::importPlaylist(const QString &path)
     }
     // Known are the list's URLs and those this playlist already gave: a playlist that names
     // one stream twice gives it once.
-    QSet<QString> known = knownUrls(bank);
+    QSet<QString> urls;
+    urls.reserve(entries.size());
+    for (const Playlist::Entry &entry : entries)
+        urls.insert(entry.url);
+    QSet<QString> known = knownAmong(bank, urls);
     QList<RecordRef> stations;
     qsizetype skipped = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -387,7 +411,7 @@ bool AppDelegate::addStation(const QString &name, const QString &url, const QStr
         return false;
     const QString stationName = name.trimmed().isEmpty() ? Offer::hostName(uris) : name.trimmed();
     const QString kind = tag.trimmed().isEmpty() ? Station::DefaultTag : tag.trimmed();
-    if (knownUrls(bank).contains(uris)) {
+    if (!knownAmong(bank, {uris}).isEmpty()) {
         if (window)
             AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
                                           stationName + u'\n' +
