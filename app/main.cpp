@@ -1,5 +1,6 @@
 #include "app/Program.h"
 #include "intake/Offer.h"
+#include "platform/FileName.h"
 #include "platform/Localization.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -75,10 +76,15 @@ int main(int argc, char **argv)
     // Closing the last window quits, and the quit steps run on the way out.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    // The toolkit has taken its own options out; an unknown option ends the program here.
+    // The toolkit has taken its own options out of argv; an unknown option ends the program
+    // here. The arguments are read from argv's own bytes, so that a file whose name is not
+    // UTF-8 is still found.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(FileName::decode(argv[i]));
     QCommandLineParser parser;
     describe(parser);
-    parser.process(app);
+    parser.process(arguments);
     const QStringList files = openedFiles(parser.positionalArguments());
     SingleInstance instance(settings->path());
     if (instance.handOverOrListen(files))

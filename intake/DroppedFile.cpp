@@ -1,12 +1,12 @@
 #include "intake/DroppedFile.h"
 
 #include "intake/Playlist.h"
+#include "platform/FileName.h"
 #include "platform/LinkDetector.h"
 #include "platform/PropertyList.h"
 #include "platform/RegularExpression.h"
 #include "platform/TextDecoder.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -31,16 +31,7 @@ std::optional<QByteArray> readFile(const QString &path)
 {
     // Only plain files: a folder has no bytes, and a pipe or a device could block the
     // program or never end.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > DroppedFile::MaxSize)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(DroppedFile::MaxSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > DroppedFile::MaxSize)
-        return std::nullopt;
-    return bytes;
+    return FileName::readRegularFile(path, DroppedFile::MaxSize);
 }
 
 std::optional<QString> weblocUrl(const QByteArray &bytes)
@@ -88,7 +79,7 @@ std::optional<QString> linkUrl(const QByteArray &bytes)
 
 QString DroppedFile::name(const QString &path)
 {
-    const QString component = lastComponent(path);
+    const QString component = FileName::displayed(lastComponent(path));
     const qsizetype dot = extensionDot(component);
     return dot < 0 ? component : component.first(dot);
 }

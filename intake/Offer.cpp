@@ -2,6 +2,7 @@
 
 #include "intake/DroppedFile.h"
 #include "intake/Playlist.h"
+#include "platform/FileName.h"
 #include "platform/LinkDetector.h"
 
 #include <QMimeData>
@@ -38,7 +39,11 @@ QStringList lines(const QString &text)
 void appendUrl(QList<Offer> &offers, const QUrl &url, const QString &title = QString())
 {
     if (url.isLocalFile()) {
-        offers.append({Offer::File, url.toLocalFile(), QString()});
+        // The path's own bytes, which need not be UTF-8: Qt's decoding would replace those
+        // that are not.
+        const QByteArray bytes =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        offers.append({Offer::File, FileName::decode(bytes), QString()});
         return;
     }
     const QString text = QString::fromLatin1(url.toEncoded());

@@ -2,6 +2,7 @@
 #include "Panels.h"
 #include "app/AddStationDialog.h"
 #include "platform/AlertQueue.h"
+#include "platform/FileName.h"
 #include "tests/library/Harness.h"
 
 #include <QAction>
@@ -23,6 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -351,6 +356,61 @@ TEST_F(LinksTest, UrlArgumentsAddStationsAlsoThroughARunningVelmora)
     EXPECT_TRUE(QTest::qWaitFor([&] { return castUris() == all; }, 30000))
         << castUris().join(' ').toStdString();
     EXPECT_EQ(castNames(), QStringList({"first.example", "second.example", "Relative"}));
+}
+
+// A name written under a Latin-1 locale: its bytes go to the system as they are, and the
+// station's name shows the byte that is not UTF-8 as U+FFFD.
+TEST_F(LinksTest, AFileWhoseNameIsNotUtf8IsAdded)
+{
+    start();
+    // Qt cannot list such names, so the temporary folder cannot remove them: the test does.
+    QList<QByteArray> written;
+    auto removeWritten = qScopeGuard([&written] {
+        for (const QByteArray &path : std::as_const(written))
+            ::unlink(path.constData());
+    });
+    auto writeNamed = [this, &written](const QByteArray &name, const QByteArray &bytes) {
+        const QByteArray path = QFile::encodeName(files.folder()) + '/' + name;
+        written.append(path);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+        return path;
+    };
+    const QByteArray opened = writeNamed("Caf\xe9 FM.m3u", "http://cafe.example/\n");
+    delegate->applicationOpenFiles({FileName::decode(opened)});
+    QMimeData dropped;
+    dropped.setData("text/uri-list",
+                    "file://" + QByteArray(opened).replace("\xe9 FM", "%E9%20Jazz") + "\r\n");
+    writeNamed("Caf\xe9 Jazz.m3u", "http://jazz.example/\n");
+    EXPECT_TRUE(drop(window->table()->viewport(), &dropped));
+    EXPECT_EQ(AlertQueue::of(window)->current(), nullptr);
+    EXPECT_EQ(castNames(), QStringList({u"Caf\ufffd FM"_s, u"Caf\ufffd Jazz"_s}));
+
+    // The program started with the name's bytes on its command line.
+    quit();
+    const QByteArray argument = writeNamed("R\xf6"
+                                           "ck.pls",
+                                           "[playlist]\nFile1=http://rock.example/\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir runtime;
+    env.insert("XDG_CONFIG_HOME", dir.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    // The shell makes the bytes, which a QString argument could not carry.
+    program.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf '%b' \"$1\")\"", VELMORA_EXECUTABLE,
+                              QString::fromLatin1(QByteArray(argument).replace("\xf6", "\\0366"))});
+    ASSERT_TRUE(program.waitForStarted());
+    auto cleanup = qScopeGuard([&program] {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        program.waitForFinished(30000);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return castNames().size() == 3; }, 30000));
+    EXPECT_EQ(castNames().value(2), u"R\ufffdck"_s);
+    EXPECT_EQ(castUris().value(2), "http://rock.example/");
 }
 
 } // namespace
