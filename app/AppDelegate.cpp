@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/FirstPaint.h"
+#include "app/AddStationDialog.h"
 #include "app/MainWindow.h"
 #include "app/SleepTimer.h"
 #include "app/StationMenu.h"
@@ -10,6 +11,7 @@
 #include "directory/DirectoryWindow.h"
 #include "intake/DroppedFile.h"
 #include "intake/ITunesLibrary.h"
+#include "intake/Playlist.h"
 #include "intake/StationFile.h"
 #include "library/Station.h"
 #include "library/StationList.h"
@@ -26,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -34,8 +37,10 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QSet>
+#include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -113,7 +118,12 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(tags, &QComboBox::activated, this, [this] { type(); });
     connect(mainWindow->quitAction(), &QAction::triggered, mainWindow, &QMainWindow::close);
     connect(mainWindow->infoAction(), &QAction::triggered, this, [this] { info(); });
-    connect(mainWindow, &MainWindow::filesDropped, this, &AppDelegate::applicationOpenFiles);
+    connect(mainWindow, &MainWindow::dropped, this, &AppDelegate::offer);
+    connect(mainWindow->importPlaylistAction(), &QAction::triggered, this,
+            [this] { importPlaylistPanel(); });
+    connect(mainWindow->addStationAction(), &QAction::triggered, this,
+            [this] { addStationSheet(); });
+    connect(mainWindow->pasteAction(), &QAction::triggered, this, [this] { paste(); });
     connect(mainWindow, &MainWindow::infoSheetMade, this,
             [this, mainWindow] { takeInfoSheet(mainWindow); });
     connect(mainWindow->openAction(), &QAction::triggered, this, [this] { openDocument(); });
@@ -293,34 +303,63 @@ void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object
 
 void AppDelegate::applicationOpenFiles(const QStringList &paths)
 {
+    offer(Offer::fromArguments(paths));
+}
+
+namespace {
+
+// Those of the URLs that a station of the list already has. One pass over the list that
+// looks each station's URL up among the few given, with no copy of it: a list of 100,000
+// stations is read in a few milliseconds.
+QSet<QString> knownAmong(const ArrayController *bank, const QSet<QString> &urls)
+{
+    QSet<QString> known;
+    if (!bank || urls.isEmpty())
+        return known;
+    const bool few = urls.size() <= 8;
+    for (const RecordRef &record : bank->content()) {
+        const QVariant *uris = record->dictionary().find(Station::Uris);
+        if (!uris || uris->typeId() != QMetaType::QString)
+            continue;
+        const QString &text = *static_cast<const QString *>(uris->constData());
+        // A few URLs (a typed one, a drop) are compared, which mostly stops at the length;
+        // many (a playlist) are looked up by hash.
+        if (few ? std::any_of(urls.begin(), urls.end(), [&](const QString &u) { return u == text; })
+                : urls.contains(text))
+            known.insert(text);
+    }
+    return known;
+}
+
+} // namespace
+
+void AppDelegate::offer(const QList<Offer> &offers)
+{
     QList<Arrival> arrivals;
-    for (const QString &path : paths) {
-        const QString fileName = DroppedFile::name(path);
-        const std::optional<QString> url = DroppedFile::url(path);
+    for (const Offer &offered : offers) {
+        std::optional<QString> url;
+        if (offered.kind == Offer::File)
+            url = DroppedFile::url(offered.text);
+        else if (Offer::isStreamUrl(offered.text))
+            url = offered.text;
+        const QString name = offered.name();
         arrivals.append(
-            {fileName, url ? Station::make(fileName, *url, Station::DefaultTag, Station::NoMarker)
-                           : nullptr});
+            {name, url ? Station::make(name, *url, Station::DefaultTag, Station::NoMarker)
+                       : nullptr});
     }
     appendStations(arrivals, Station::DefaultTag);
 }
 
 void AppDelegate::appendStations(const QList<Arrival> &arrivals, const QString &menuTag)
 {
-    // The list is read once, for the arriving URLs alone, so that a station added by one
-    // arrival of this call is not known to the next.
+    // Known are the URLs the list held when the call began: a station added by one arrival
+    // of this call is not known to the next.
     QSet<QString> arriving;
     for (const Arrival &arrival : arrivals) {
         if (arrival.station)
             arriving.insert(arrival.station->string(Station::Uris));
     }
-    QSet<QString> known;
-    if (bank && !arriving.isEmpty()) {
-        for (const RecordRef &record : bank->content()) {
-            const QString uris = record->string(Station::Uris);
-            if (arriving.contains(uris))
-                known.insert(uris);
-        }
-    }
+    const QSet<QString> known = knownAmong(bank, arriving);
     for (const Arrival &arrival : arrivals) {
         const char *reason = nullptr;
         if (!arrival.station)
@@ -404,6 +443,136 @@ void AppDelegate::addDirectoryStations(const QList<DirectoryEntry> &entries)
     appendStations(arrivals, kinds.size() == 1 ? *kinds.begin() : Localization::string("All"));
 }
 
+void AppDelegate::paste(QObject *)
+{
+    const QList<Offer> offers = Offer::fromMimeData(QGuiApplication::clipboard()->mimeData());
+    if (!offers.isEmpty())
+        offer(offers);
+}
+
+void AppDelegate::showTag(const QString &tag)
+{
+    xtag();
+    if (tags) {
+        const int item = tags->findText(tag, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (item >= 0)
+            tags->setCurrentIndex(item);
+    }
+    type();
+}
+
+void AppDelegate::importPlaylistPanel(QObject *)
+{
+    if (!window)
+        return;
+    auto *panel = new QFileDialog(window);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setWindowTitle(Localization::string(QT_TRANSLATE_NOOP(
+        "Velmora", "Select a playlist. Its stations will take the playlist's name as tag.")));
+    panel->setNameFilters({Localization::string("Playlists") +
+                               QStringLiteral(" (*.m3u *.m3u8 *.pls *.xspf *.asx *.wax *.wvx)"),
+                           Localization::string("All files") + QStringLiteral(" (*)")});
+    connect(panel, &QFileDialog::fileSelected, this, &AppDelegate::importPlaylist);
+    panel->open();
+}
+
+void AppDelegate::importPlaylist(const QString &path)
+{
+    const QString fileName = DroppedFile::name(path);
+    const std::optional<Playlist::Kind> kind =
+        Playlist::kindOf(DroppedFile::extension(path).toLower());
+    const std::optional<QByteArray> bytes = kind ? DroppedFile::read(path) : std::nullopt;
+    const QList<Playlist::Entry> entries =
+        bytes ? Playlist::entries(*bytes, *kind, QFileInfo(path).absolutePath())
+              : QList<Playlist::Entry>();
+    if (entries.isEmpty()) {
+        if (window)
+            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
+                                          fileName + u'\n' + Localization::string("Invalid URL"));
+        return;
+    }
+    // Known are the list's URLs and those this playlist already gave: a playlist that names
+    // one stream twice gives it once.
+    QSet<QString> urls;
+    urls.reserve(entries.size());
+    for (const Playlist::Entry &entry : entries)
+        urls.insert(entry.url);
+    QSet<QString> known = knownAmong(bank, urls);
+    QList<RecordRef> stations;
+    qsizetype skipped = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Playlist::Entry &entry = entries.at(i);
+        if (known.contains(entry.url)) {
+            ++skipped;
+            continue;
+        }
+        known.insert(entry.url);
+        const QString name =
+            entry.title.isEmpty() ? fileName + u' ' + QString::number(i + 1) : entry.title;
+        stations.append(Station::make(name, entry.url, fileName, Station::NoMarker));
+    }
+    if (bank && !stations.isEmpty())
+        bank->addObjects(stations);
+    if (stations.isEmpty()) {
+        xtag();
+        type();
+    } else {
+        showTag(fileName);
+    }
+    QString summary = stations.size() == 1
+                          ? Localization::string(QT_TRANSLATE_NOOP("Velmora", "1 station added"))
+                          : Localization::string(QT_TRANSLATE_NOOP("Velmora", "%1 stations added"))
+                                .arg(stations.size());
+    if (skipped > 0)
+        summary +=
+            QStringLiteral(", ") +
+            Localization::string(QT_TRANSLATE_NOOP("Velmora", "%1 already known")).arg(skipped);
+    if (window)
+        window->statusBar()->showMessage(summary);
+}
+
+void AppDelegate::addStationSheet(QObject *)
+{
+    if (!window)
+        return;
+    QStringList kinds;
+    if (tags) {
+        for (int i = 1; i < tags->count(); ++i) // after "All"
+            kinds.append(tags->itemText(i));
+    }
+    auto *sheet = new AddStationDialog(kinds, window);
+    connect(sheet, &QDialog::accepted, this,
+            [this, sheet] { addStation(sheet->name(), sheet->url(), sheet->tag()); });
+    sheet->open();
+}
+
+bool AppDelegate::addStation(const QString &name, const QString &url, const QString &tag)
+{
+    const QString uris = url.trimmed();
+    if (!Offer::isStreamUrl(uris))
+        return false;
+    const QString stationName = name.trimmed().isEmpty() ? Offer::hostName(uris) : name.trimmed();
+    const QString kind = tag.trimmed().isEmpty() ? Station::DefaultTag : tag.trimmed();
+    if (!knownAmong(bank, {uris}).isEmpty()) {
+        if (window)
+            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
+                                          stationName + u'\n' +
+                                              Localization::string("URL already exists"));
+        return false;
+    }
+    if (!bank)
+        return false;
+    const RecordRef station = Station::make(stationName, uris, kind, Station::NoMarker);
+    bank->addObject(station);
+    showTag(kind);
+    const qsizetype row = bank->arrangedObjects().indexOf(station);
+    if (row >= 0)
+        bank->setSelectionIndex(row);
+    return true;
+}
+
 void AppDelegate::openDocument(QObject *)
 {
     if (!window)
@@ -413,7 +582,8 @@ void AppDelegate::openDocument(QObject *)
     panel->setFileMode(QFileDialog::ExistingFiles);
     panel->setWindowTitle(Localization::string("Open playlists or web links as stations."));
     panel->setNameFilters(
-        {Localization::string("Playlists") + QStringLiteral(" (*.webloc *.m3u *.pls *.asx)"),
+        {Localization::string("Playlists") +
+             QStringLiteral(" (*.webloc *.m3u *.m3u8 *.pls *.xspf *.asx *.wax *.wvx)"),
          Localization::string("All files") + QStringLiteral(" (*)")});
     connect(panel, &QFileDialog::filesSelected, this, &AppDelegate::applicationOpenFiles);
     panel->open();

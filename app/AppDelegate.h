@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory/DirectoryJson.h"
+#include "intake/Offer.h"
 #include "platform/ArrayController.h"
 #include "platform/BusyIndicator.h"
 #include "platform/KeyValueObserver.h"
@@ -58,7 +59,18 @@ public:
 
     // Files opened with Velmora, in the order given: each adds a station tagged "Default"
     // unless its URL cannot be taken or is known already, which its own alert then tells.
+    // A URL of a scheme that plays, in place of a path, is added as it stands.
     void applicationOpenFiles(const QStringList &paths);
+    // Files and links, in order, the way of files opened with Velmora: a link's station is
+    // named after its title or else its host.
+    void offer(const QList<Offer> &offers);
+    // Every entry of a playlist file as a station tagged with the file's name; URLs already
+    // known are skipped, and the status line tells how many came in.
+    void importPlaylist(const QString &path);
+    // A station the user typed in: appended, its tag shown and its row selected, unless its
+    // URL is known already, which the alert of a known file's URL tells. The name defaults to
+    // the URL's host, the tag to "Default".
+    bool addStation(const QString &name, const QString &url, const QString &tag);
 
     void stew();
     void xtag();
@@ -97,6 +109,12 @@ public Q_SLOTS:
     void impo(QObject *sender = nullptr);
     // The stream tracks of a playlist exported from iTunes, tagged with the file's name.
     void ruin(QObject *sender = nullptr);
+    // File ▸ Import Playlist…: the panel whose file goes to importPlaylist.
+    void importPlaylistPanel(QObject *sender = nullptr);
+    // Station ▸ Add Station…: the dialog whose answer goes to addStation.
+    void addStationSheet(QObject *sender = nullptr);
+    // Ctrl+V on the table: the links or files of the clipboard, as if dropped.
+    void paste(QObject *sender = nullptr);
     // Plays the selected station, switches to it, or stops the stream that plays.
     void dial(QObject *sender = nullptr);
     // What the play command does when it stops.
@@ -131,6 +149,7 @@ private:
     void makeInfoSheet();
     void takeInfoSheet(MainWindow *mainWindow);
     void storeStations();
+    void showTag(const QString &tag);
     void readItunesLibrary(const QString &path);
     void finishItunesLibrary(bool cancelled, const std::optional<QList<RecordRef>> &stations);
     void start(const RecordRef &station);

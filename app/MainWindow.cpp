@@ -3,27 +3,17 @@
 #include "ui_InfoSheet.h"
 #include "ui_MainWindow.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
 
 namespace {
 
-// The local files of a drag; other URLs and other payloads are not ours.
-QStringList droppedFiles(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
-}
-
+// Files, links and the directory window's stations are ours; the table's own drags of rows
+// and other payloads are not.
 bool takesDrop(const QMimeData *data)
 {
-    return !droppedFiles(data).isEmpty() ||
+    return !Offer::fromMimeData(data).isEmpty() ||
            (data && data->hasFormat(QLatin1String(DirectoryJson::MimeType)));
 }
 
@@ -31,7 +21,7 @@ bool takesDrop(const QMimeData *data)
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
-      m_bank(new ArrayController(this))
+      m_bank(new ArrayController(this)), m_paste(new QAction(this))
 {
     m_ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/velmora.svg")));
@@ -44,6 +34,11 @@ MainWindow::MainWindow(QWidget *parent)
     // viewport takes the file drops before the table and leaves everything else to it.
     setAcceptDrops(true);
     m_ui->table->viewport()->installEventFilter(this);
+
+    // Only on the table: a text field keeps its own paste.
+    m_paste->setShortcut(QKeySequence::Paste);
+    m_paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_ui->table->addAction(m_paste);
 }
 
 MainWindow::~MainWindow() = default;
@@ -103,6 +98,16 @@ QAction *MainWindow::ruinAction() const
     return m_ui->ruinAction;
 }
 
+QAction *MainWindow::importPlaylistAction() const
+{
+    return m_ui->importPlaylistAction;
+}
+
+QAction *MainWindow::addStationAction() const
+{
+    return m_ui->addStationAction;
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (takesDrop(event->mimeData()))
@@ -124,11 +129,11 @@ void MainWindow::dropEvent(QDropEvent *event)
             DirectoryJson::fromDrag(data->data(QLatin1String(DirectoryJson::MimeType))));
         return;
     }
-    const QStringList paths = droppedFiles(event->mimeData());
-    if (paths.isEmpty())
+    const QList<Offer> offers = Offer::fromMimeData(event->mimeData());
+    if (offers.isEmpty())
         return;
     event->acceptProposedAction();
-    Q_EMIT filesDropped(paths);
+    Q_EMIT dropped(offers);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory/DirectoryJson.h"
+#include "intake/Offer.h"
 #include "platform/ArrayController.h"
 
 #include <QDialog>
@@ -45,6 +46,10 @@ public:
     QAction *expoAction() const;
     QAction *impoAction() const;
     QAction *ruinAction() const;
+    QAction *importPlaylistAction() const;
+    QAction *addStationAction() const;
+    // Ctrl+V on the table.
+    QAction *pasteAction() const { return m_paste; }
     QAction *dialAction() const;
     QAction *volumeUpAction() const;
     QAction *volumeDownAction() const;
@@ -66,10 +71,11 @@ public:
     QDialogButtonBox *infoButtons();
 
 Q_SIGNALS:
-    // Files dropped anywhere on the window, the table included, in the order of the drag.
-    void filesDropped(const QStringList &paths);
     // Stations dragged from the directory window onto the window or the table.
     void directoryStationsDropped(const QList<DirectoryEntry> &entries);
+    // Files and links dropped anywhere on the window, the table included, in the order of
+    // the drag.
+    void dropped(const QList<Offer> &offers);
     // The info sheet was made, at the first call of info() or of one of its parts.
     void infoSheetMade();
 
@@ -86,4 +92,5 @@ private:
     std::unique_ptr<Ui::InfoSheet> m_infoUi;
     ArrayController *m_bank;
     QDialog *m_info = nullptr;
+    QAction *m_paste;
 };

@@ -1,4 +1,6 @@
 #include "app/Program.h"
+#include "intake/Offer.h"
+#include "platform/FileName.h"
 #include "platform/Localization.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -16,8 +18,8 @@ void describe(QCommandLineParser &parser)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("Playlists (.m3u, .pls, .asx) or web links "
-                                                "(.webloc) to add as stations."),
+                                 QStringLiteral("Playlists (.m3u, .pls, .xspf, .asx), web links "
+                                                "(.webloc) or stream URLs to add as stations."),
                                  QStringLiteral("[files...]"));
 }
 
@@ -43,11 +45,16 @@ void answerHelpOrVersion(int argc, char **argv)
 
 // The files named on the command line, as absolute paths, so that a running instance that
 // takes them over finds them from its own working folder. File managers may pass file URLs.
+// A stream's URL is no path and goes as it is.
 QStringList openedFiles(const QStringList &arguments)
 {
     QStringList paths;
     for (const QString &argument : arguments) {
         const QUrl url(argument);
+        if (!url.isLocalFile() && Offer::isStreamUrl(argument)) {
+            paths.append(argument);
+            continue;
+        }
         const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
         paths.append(QFileInfo(path).absoluteFilePath());
     }
@@ -69,10 +76,15 @@ int main(int argc, char **argv)
     // Closing the last window quits, and the quit steps run on the way out.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    // The toolkit has taken its own options out; an unknown option ends the program here.
+    // The toolkit has taken its own options out of argv; an unknown option ends the program
+    // here. The arguments are read from argv's own bytes, so that a file whose name is not
+    // UTF-8 is still found.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(FileName::decode(argv[i]));
     QCommandLineParser parser;
     describe(parser);
-    parser.process(app);
+    parser.process(arguments);
     const QStringList files = openedFiles(parser.positionalArguments());
     SingleInstance instance(settings->path());
     if (instance.handOverOrListen(files))

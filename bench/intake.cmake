@@ -11,3 +11,9 @@ target_link_libraries(bench_expat PRIVATE Qt6::Core EXPAT::EXPAT)
 
 add_executable(bench_station_file StationFileBench.cpp)
 target_link_libraries(bench_station_file PRIVATE velmora_intake velmora_bench_data)
+
+# Stations coming in on a launched program: Import Playlist of 10,000 entries, Add Station.
+add_executable(bench_playlist_import PlaylistImportBench.cpp LaunchedProgram.cpp
+                                     LaunchedProgram.h)
+target_link_libraries(bench_playlist_import PRIVATE velmora_app velmora_bench_data
+                                                    benchmark::benchmark)

@@ -1,11 +1,12 @@
 #include "intake/DroppedFile.h"
 
+#include "intake/Playlist.h"
+#include "platform/FileName.h"
 #include "platform/LinkDetector.h"
 #include "platform/PropertyList.h"
 #include "platform/RegularExpression.h"
 #include "platform/TextDecoder.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -26,20 +27,11 @@ qsizetype extensionDot(const QString &component)
     return dot > 0 ? dot : -1;
 }
 
-std::optional<QByteArray> contents(const QString &path)
+std::optional<QByteArray> readFile(const QString &path)
 {
     // Only plain files: a folder has no bytes, and a pipe or a device could block the
     // program or never end.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > DroppedFile::MaxSize)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(DroppedFile::MaxSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > DroppedFile::MaxSize)
-        return std::nullopt;
-    return bytes;
+    return FileName::readRegularFile(path, DroppedFile::MaxSize);
 }
 
 std::optional<QString> weblocUrl(const QByteArray &bytes)
@@ -53,16 +45,17 @@ std::optional<QString> weblocUrl(const QByteArray &bytes)
     return url.toString();
 }
 
-std::optional<QString> m3uUrl(const QByteArray &bytes)
+std::optional<QString> firstEntry(const QByteArray &bytes, Playlist::Kind kind,
+                                  const QString &folder)
 {
-    QString text = TextDecoder::decode(bytes);
-    text.remove(u'\n');
-    if (text.isEmpty())
+    const QList<Playlist::Entry> entries = Playlist::entries(bytes, kind, folder, true);
+    if (entries.isEmpty())
         return std::nullopt;
-    return text;
+    return entries.first().url;
 }
 
-std::optional<QString> plsUrl(const QByteArray &bytes)
+// A playlist without File entries: from the first "http" to the end of its line.
+std::optional<QString> plsHttpLine(const QByteArray &bytes)
 {
     const QString match =
         RegularExpression(QStringLiteral("http.*")).firstMatch(TextDecoder::decode(bytes));
@@ -86,7 +79,7 @@ std::optional<QString> linkUrl(const QByteArray &bytes)
 
 QString DroppedFile::name(const QString &path)
 {
-    const QString component = lastComponent(path);
+    const QString component = FileName::displayed(lastComponent(path));
     const qsizetype dot = extensionDot(component);
     return dot < 0 ? component : component.first(dot);
 }
@@ -98,21 +91,39 @@ QString DroppedFile::extension(const QString &path)
     return dot < 0 ? QStringLiteral("") : component.sliced(dot + 1);
 }
 
-std::optional<QString> DroppedFile::url(const QString &path)
+std::optional<QByteArray> DroppedFile::read(const QString &path)
 {
-    const std::optional<QByteArray> bytes = contents(path);
-    if (!bytes)
-        return std::nullopt;
-    return url(extension(path), *bytes);
+    return readFile(path);
 }
 
-std::optional<QString> DroppedFile::url(const QString &extension, const QByteArray &bytes)
+std::optional<QString> DroppedFile::url(const QString &path)
 {
-    if (extension == u"webloc")
-        return weblocUrl(bytes);
-    if (extension == u"m3u")
-        return m3uUrl(bytes);
-    if (extension == u"pls")
-        return plsUrl(bytes);
-    return linkUrl(bytes);
+    const std::optional<QByteArray> bytes = readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return url(extension(path), *bytes, QFileInfo(path).absolutePath());
+}
+
+std::optional<QString> DroppedFile::url(const QString &extension, const QByteArray &bytes,
+                                        const QString &folder)
+{
+    std::optional<QString> url;
+    const std::optional<Playlist::Kind> kind = Playlist::kindOf(extension);
+    if (extension == u"webloc") {
+        url = weblocUrl(bytes);
+    } else if (!kind) {
+        url = linkUrl(bytes);
+    } else {
+        url = firstEntry(bytes, *kind, folder);
+        // A playlist without entries: a PLS keeps its "http" line, and an ASX that is not
+        // the XML it should be (many are not) its first link.
+        if (!url && *kind == Playlist::Kind::Pls)
+            url = plsHttpLine(bytes);
+        else if (!url && *kind == Playlist::Kind::Asx)
+            url = linkUrl(bytes);
+    }
+    // Nothing plays from a URL that long, and the store should not carry it.
+    if (url && url->size() > Playlist::MaxUrlLength)
+        return std::nullopt;
+    return url;
 }

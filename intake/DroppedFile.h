@@ -7,8 +7,11 @@
 
 // A file opened with Velmora, and the one stream URL it holds. The rule is chosen by the
 // file's extension, exactly and with letter case significant: "webloc" (a property list with
-// a "URL" entry), "m3u" (the whole text without its line feeds), "pls" (from the first "http"
-// to the end of its line), and for every other file the first link in its UTF-8 text.
+// a "URL" entry); a playlist ("m3u", "m3u8", "pls", "xspf", "asx", "wax", "wvx") its first
+// entry (Playlist), where a PLS without File entries gives the text from its first "http" to
+// the end of that line and an ASX that holds no entry falls back to its first link; and for
+// every other file the first link in its UTF-8 text. A URL above Playlist::MaxUrlLength is
+// none.
 class DroppedFile
 {
 public:
@@ -21,7 +24,12 @@ public:
     // The text after the last '.' of the last component; "" when there is none.
     static QString extension(const QString &path);
 
+    // The bytes of a plain file of at most MaxSize bytes; nothing for anything else.
+    static std::optional<QByteArray> read(const QString &path);
+
     // The URL, or nothing when the file cannot be read or its rule finds none.
     static std::optional<QString> url(const QString &path);
-    static std::optional<QString> url(const QString &extension, const QByteArray &bytes);
+    // Relative playlist entries are resolved against the folder; without one they are none.
+    static std::optional<QString> url(const QString &extension, const QByteArray &bytes,
+                                      const QString &folder = QString());
 };

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -31,7 +34,8 @@ class Predicate::Term
 public:
     enum Operator { Matches, Contains };
 
-    Term(const QString &key, Operator op, const QString &argument) : m_key(key)
+    Term(const QString &key, Operator op, const QString &argument)
+        : m_key(key), m_argument(argument)
     {
         if (op == Matches)
             m_regex.emplace(argument, Qt::CaseInsensitive);
@@ -58,7 +62,8 @@ public:
         if (known != m_answers.constEnd()) {
             answer = *known;
         } else {
-            answer = m_regex ? m_regex->matches(value) : m_search->isFoundIn(value);
+            answer = m_regex ? equalsArgument(value) || m_regex->matches(value)
+                             : m_search->isFoundIn(value);
             m_answers.insert(value, answer);
         }
         if (m_seenCount < m_seen.size() / 2) {
@@ -69,6 +74,18 @@ public:
     }
 
 private:
+    // A tag picked from the menu is the menu's own text, so the tag itself always passes,
+    // whatever its parentheses or dots would mean as a pattern ("80s (UK)").
+    bool equalsArgument(const QString &value) const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const int order = u_strCaseCompare(
+            reinterpret_cast<const char16_t *>(value.constData()), int32_t(value.size()),
+            reinterpret_cast<const char16_t *>(m_argument.constData()), int32_t(m_argument.size()),
+            U_FOLD_CASE_DEFAULT, &status);
+        return U_SUCCESS(status) && order == 0;
+    }
+
     static constexpr int SeenBits = 10;
     struct Seen
     {
@@ -78,6 +95,7 @@ private:
     };
 
     QString m_key;
+    QString m_argument;
     std::optional<RegularExpression> m_regex;
     std::optional<CaseInsensitiveSearch> m_search;
     QHash<QString, bool> m_answers;

@@ -8,8 +8,9 @@
 #include <memory>
 
 // A filter over records, built from a format with one argument:
-//   kind MATCHES[c] %@                    the whole value matches the argument as a regular
-//                                         expression, letter case ignored (RegularExpression)
+//   kind MATCHES[c] %@                    the whole value equals the argument or matches it as
+//                                         a regular expression, letter case ignored both ways
+//                                         (RegularExpression)
 //   head CONTAINS[c] %@ OR body CONTAINS[c] %@
 //                                         the value contains the argument, letter case
 //                                         ignored (CaseInsensitiveSearch)

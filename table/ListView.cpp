@@ -275,6 +275,7 @@ void ListView::endDrag()
 void ListView::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    paintEmptyHint();
     if (m_dropRow < 0 || !model())
         return;
     const int rows = model()->rowCount();
@@ -288,4 +289,23 @@ void ListView::paintEvent(QPaintEvent *event)
     option.initFrom(this);
     option.rect = QRect(0, y, viewport()->width(), 0);
     style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemDrop, &option, &painter, this);
+}
+
+void ListView::paintEmptyHint()
+{
+    // Only a list without any station: a tag that shows none is no place to begin.
+    if (!bank || !bank->content().isEmpty())
+        return;
+    QPainter painter(viewport());
+    QColor color = palette().color(QPalette::PlaceholderText);
+    painter.setPen(color);
+    const QRect area = viewport()->rect().adjusted(24, 24, -24, -24);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, emptyHint());
+}
+
+QString ListView::emptyHint()
+{
+    return Localization::string(
+        QT_TRANSLATE_NOOP("Velmora", "No stations yet.\nDrop playlist files here, or choose "
+                                     "Station ▸ Add Station… or File ▸ Import Playlist…"));
 }

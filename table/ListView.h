@@ -42,6 +42,8 @@ public:
     // the selected stations once confirmed; each answers whether there was a station for it.
     bool editName();
     bool removeSelected();
+    // What the table of a list without stations shows in its middle: how to begin.
+    static QString emptyHint();
 
     QPointer<ArrayController> bank;
     QPointer<QComboBox> tags;
@@ -61,6 +63,7 @@ private:
     void confirmRemoval(const QList<qsizetype> &rows);
     int proposedRow(const QPoint &position) const;
     void endDrag();
+    void paintEmptyHint();
 
     ArrayTableModel *m_model = nullptr;
     int m_dropRow = -1; // where the drag in progress would land; -1 when none is over us

@@ -4,6 +4,48 @@
 <context>
     <name>Velmora</name>
     <message>
+        <source>No stations yet.
+Drop playlist files here, or choose Station ▸ Add Station… or File ▸ Import Playlist…</source>
+        <translation>Noch keine Sender.
+Ziehen Sie Wiedergabelisten hierher, oder wählen Sie Sender ▸ Sender hinzufügen… oder Datei ▸ Wiedergabeliste importieren…</translation>
+    </message>
+    <message>
+        <source>Select a playlist. Its stations will take the playlist's name as tag.</source>
+        <translation>Wählen Sie eine Wiedergabeliste. Ihre Sender erhalten den Namen der Liste als Tag.</translation>
+    </message>
+    <message>
+        <source>1 station added</source>
+        <translation>1 Sender hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 stations added</source>
+        <translation>%1 Sender hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 already known</source>
+        <translation>%1 schon bekannt</translation>
+    </message>
+    <message>
+        <source>Add Station</source>
+        <translation>Sender hinzufügen</translation>
+    </message>
+    <message>
+        <source>The URL's host when left empty</source>
+        <translation>Der Host der URL, wenn leer</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>URL:</source>
+        <translation>URL:</translation>
+    </message>
+    <message>
+        <source>Tag:</source>
+        <translation>Tag:</translation>
+    </message>
+    <message>
         <source>Invalid URL</source>
         <translation>Ungültige URL</translation>
     </message>
@@ -254,6 +296,14 @@
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Import Play&amp;list…</source>
+        <translation>Wiedergabe&amp;liste importieren…</translation>
+    </message>
+    <message>
+        <source>&amp;Add Station…</source>
+        <translation>Sender &amp;hinzufügen…</translation>
+    </message>
     <message>
         <source>All</source>
         <translation>Alle</translation>

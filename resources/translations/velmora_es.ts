@@ -4,6 +4,48 @@
 <context>
     <name>Velmora</name>
     <message>
+        <source>No stations yet.
+Drop playlist files here, or choose Station ▸ Add Station… or File ▸ Import Playlist…</source>
+        <translation>Todavía no hay emisoras.
+Suelte aquí listas de reproducción, o elija Emisora ▸ Añadir emisora… o Archivo ▸ Importar lista de reproducción…</translation>
+    </message>
+    <message>
+        <source>Select a playlist. Its stations will take the playlist's name as tag.</source>
+        <translation>Elija una lista de reproducción. Sus emisoras tomarán el nombre de la lista como etiqueta.</translation>
+    </message>
+    <message>
+        <source>1 station added</source>
+        <translation>1 emisora añadida</translation>
+    </message>
+    <message>
+        <source>%1 stations added</source>
+        <translation>%1 emisoras añadidas</translation>
+    </message>
+    <message>
+        <source>%1 already known</source>
+        <translation>%1 ya conocidas</translation>
+    </message>
+    <message>
+        <source>Add Station</source>
+        <translation>Añadir emisora</translation>
+    </message>
+    <message>
+        <source>The URL's host when left empty</source>
+        <translation>El host de la URL si se deja vacío</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nombre:</translation>
+    </message>
+    <message>
+        <source>URL:</source>
+        <translation>URL:</translation>
+    </message>
+    <message>
+        <source>Tag:</source>
+        <translation>Etiqueta:</translation>
+    </message>
+    <message>
         <source>Invalid URL</source>
         <translation>URL no válida</translation>
     </message>
@@ -254,6 +296,14 @@
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Import Play&amp;list…</source>
+        <translation>Importar lista de re&amp;producción…</translation>
+    </message>
+    <message>
+        <source>&amp;Add Station…</source>
+        <translation>&amp;Añadir emisora…</translation>
+    </message>
     <message>
         <source>All</source>
         <translation>Todas</translation>

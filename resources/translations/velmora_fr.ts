@@ -4,6 +4,48 @@
 <context>
     <name>Velmora</name>
     <message>
+        <source>No stations yet.
+Drop playlist files here, or choose Station ▸ Add Station… or File ▸ Import Playlist…</source>
+        <translation>Aucune station pour l’instant.
+Déposez ici des listes de lecture, ou choisissez Station ▸ Ajouter une station… ou Fichier ▸ Importer une liste de lecture…</translation>
+    </message>
+    <message>
+        <source>Select a playlist. Its stations will take the playlist's name as tag.</source>
+        <translation>Choisissez une liste de lecture. Ses stations prendront le nom de la liste comme étiquette.</translation>
+    </message>
+    <message>
+        <source>1 station added</source>
+        <translation>1 station ajoutée</translation>
+    </message>
+    <message>
+        <source>%1 stations added</source>
+        <translation>%1 stations ajoutées</translation>
+    </message>
+    <message>
+        <source>%1 already known</source>
+        <translation>%1 déjà connues</translation>
+    </message>
+    <message>
+        <source>Add Station</source>
+        <translation>Ajouter une station</translation>
+    </message>
+    <message>
+        <source>The URL's host when left empty</source>
+        <translation>L’hôte de l’URL si vide</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Nom :</translation>
+    </message>
+    <message>
+        <source>URL:</source>
+        <translation>URL :</translation>
+    </message>
+    <message>
+        <source>Tag:</source>
+        <translation>Étiquette :</translation>
+    </message>
+    <message>
         <source>Invalid URL</source>
         <translation>URL non valide</translation>
     </message>
@@ -254,6 +296,14 @@
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Import Play&amp;list…</source>
+        <translation>I&amp;mporter une liste de lecture…</translation>
+    </message>
+    <message>
+        <source>&amp;Add Station…</source>
+        <translation>A&amp;jouter une station…</translation>
+    </message>
     <message>
         <source>All</source>
         <translation>Toutes</translation>

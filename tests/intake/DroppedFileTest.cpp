@@ -1,6 +1,7 @@
 #include "intake/DroppedFile.h"
 
 #include "Files.h"
+#include "intake/Playlist.h"
 #include "platform/PropertyList.h"
 #include "tests/QtPrinters.h"
 
@@ -40,9 +41,9 @@ TEST(DroppedFile, EachExtensionTakesItsOwnRule)
         {"Array.webloc", PropertyList::writeXml(QVariantList{Webloc}), {}},
         {"Garbage.webloc", "<?xml version=\"1.0\"?><plist><dict><key>URL", {}},
         {"Text.webloc", "http://not.a.plist/", {}},
-        // Every line feed goes, nothing else: comments and carriage returns stay.
+        // Playlists give their first entry (the rules of each kind are in PlaylistTest).
         {"Extended.m3u", "#EXTM3U\r\n#EXTINF:-1,Jazz\r\nhttp://m3u.example/a\r\n",
-         "#EXTM3U\r#EXTINF:-1,Jazz\rhttp://m3u.example/a\r"},
+         "http://m3u.example/a"},
         {"Plain.m3u", "http://m3u.example/b\n", "http://m3u.example/b"},
         {"Wide.m3u", utf16("http://m3u.example/\u00fc\n"),
          QStringLiteral("http://m3u.example/\u00fc")},
@@ -50,18 +51,21 @@ TEST(DroppedFile, EachExtensionTakesItsOwnRule)
          QStringLiteral("http://m3u.example/caf\u00e9")},
         {"Lines.m3u", "\n\n\n", {}},
         {"Empty.m3u", "", {}},
-        // From the first "http" to the end of its line, whatever line it is.
         {"Jazz.pls", "[playlist]\r\nNumberOfEntries=1\r\nFile1=http://pls.example:8000/\r\n",
          "http://pls.example:8000/"},
         {"Title.pls",
          "[playlist]\ntitle1=see http://info.example/ here\nfile1=http://pls.example/\n",
-         "http://info.example/ here"},
+         "http://pls.example/"},
         {"Wide.pls", utf16("[playlist]\nFile1=http://pls.example/\u266b\n"),
          QStringLiteral("http://pls.example/\u266b")},
         {"Latin.pls", "File1=http://pls.example/caf\xe9\rmore",
          QStringLiteral("http://pls.example/caf\u00e9")},
         {"Https.pls", "File1=https://secure.example/\n", "https://secure.example/"},
-        {"NoHttp.pls", "[playlist]\nFile1=mms://pls.example/\n", {}},
+        {"Mms.pls", "[playlist]\nFile1=mms://pls.example/\n", "mms://pls.example/"},
+        // Without a File entry: from the first "http" to the end of its line.
+        {"NoFile.pls", "[playlist]\nStream=see http://old.example/ here\r\n",
+         "http://old.example/ here"},
+        {"NoHttp.pls", "[playlist]\nStream=mms://pls.example/\n", {}},
         {"Empty.pls", "", {}},
         // Every other file: the first link of its UTF-8 text.
         {"Jazz.asx",
@@ -139,12 +143,40 @@ TEST(DroppedFile, AFileWithoutReadRightsGivesNoUrl)
 TEST(DroppedFile, AFileAbove16MiBIsNoPlaylist)
 {
     Files files;
-    QByteArray exact = "http://big.example/";
+    // A short entry ahead of 16 MiB of comment: the file is read, up to the last byte.
+    QByteArray exact = "http://big.example/\n#";
     exact.append(QByteArray(DroppedFile::MaxSize - exact.size(), 'a'));
-    const std::optional<QString> url = DroppedFile::url(files.write("Exact.m3u", exact));
-    ASSERT_TRUE(url);
-    EXPECT_EQ(url->size(), DroppedFile::MaxSize);
+    EXPECT_EQ(DroppedFile::url(files.write("Exact.m3u", exact)), "http://big.example/");
     EXPECT_FALSE(DroppedFile::url(files.write("Big.m3u", exact + 'a')));
+}
+
+TEST(DroppedFile, AUrlAbove64KiBIsNone)
+{
+    Files files;
+    const QByteArray longest =
+        "http://long.example/" + QByteArray(Playlist::MaxUrlLength - 20, 'a');
+    struct Long
+    {
+        const char *name;
+        QByteArray bytes;
+        bool taken;
+    };
+    const QList<Long> cases{
+        {"Longest.m3u", longest + "\n", true},
+        {"Longer.m3u", longest + "a\n", false},
+        {"Longer.pls", "[playlist]\nFile1=" + longest + "a\n", false},
+        {"Longer.txt", "see " + longest + "a", false},
+        {"Longer.webloc", PropertyList::writeBinary(QVariantMap{{"URL", longest + 'a'}}), false},
+        // One line of 16 MiB from its "http" on.
+        {"Line.pls", "x=http://" + QByteArray(DroppedFile::MaxSize - 9, 'a'), false},
+    };
+    for (const Long &c : cases) {
+        const std::optional<QString> url = DroppedFile::url(files.write(c.name, c.bytes));
+        EXPECT_EQ(url.has_value(), c.taken) << c.name;
+        if (url) {
+            EXPECT_EQ(url->size(), Playlist::MaxUrlLength) << c.name;
+        }
+    }
 }
 
 TEST(DroppedFile, NameAndExtensionOfThePath)

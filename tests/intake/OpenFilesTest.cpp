@@ -181,11 +181,12 @@ TEST_F(OpenFilesTest, FilesDroppedOnTheTableOrTheWindowAreOpened)
              {QUrl::fromLocalFile(m3u("One", "http://one.example/")), QUrl("http://not.a.file/"),
               QUrl::fromLocalFile(m3u("Two", "http://two.example/"))}));
     EXPECT_TRUE(drop(window->tags(), {QUrl::fromLocalFile(m3u("Three", "http://three.example/"))}));
-    EXPECT_EQ(castUris(),
-              QStringList({"http://one.example/", "http://two.example/", "http://three.example/"}));
-    // What is not a local file is no drop of ours.
-    EXPECT_FALSE(drop(window->table()->viewport(), {QUrl("http://four.example/")}));
-    EXPECT_EQ(castUris().size(), 3);
+    // A link among the files is a station of its own, in its place.
+    EXPECT_EQ(castUris(), QStringList({"http://one.example/", "http://not.a.file/",
+                                       "http://two.example/", "http://three.example/"}));
+    // What is neither a local file nor a stream is no drop of ours.
+    EXPECT_FALSE(drop(window->table()->viewport(), {QUrl("ftp://four.example/")}));
+    EXPECT_EQ(castUris().size(), 4);
 }
 
 // A file dropped on the list as it is shown is one row more for the table: no new

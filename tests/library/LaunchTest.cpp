@@ -75,7 +75,8 @@ TEST_F(LaunchTest, FilterTakesTheTagAsACaseInsensitiveWholePattern)
     // Only tags present in the menu can be picked; patterns come from the tags themselves.
     const QList<Case> cases{
         {"Jazz", {"jazz"}},
-        {"80s (UK)", {"uk"}}, // the parentheses form a group
+        // The tag itself, and what it matches as a pattern: the parentheses form a group.
+        {"80s (UK)", {"uk", "paren"}},
         {"rock", {"Rock", "rock"}},
         {"Rock", {"Rock", "rock"}},
         {"80s (UK", {"open"}}, // no valid pattern: equal texts, case ignored

@@ -22,6 +22,29 @@ TEST(Predicate, MatchesIsAWholeValueRegexIgnoringCase)
     EXPECT_FALSE(predicate.evaluate(u"name"_s, u"Jazz"_s));
 }
 
+// A tag taken as a pattern still passes its own text: parentheses and dots may mean other
+// things as a pattern, but the tag equal to the argument (case ignored) always matches.
+TEST(Predicate, MatchesTakesTheArgumentsOwnTextToo)
+{
+    struct Case
+    {
+        QString argument, value;
+        bool matches;
+    };
+    const QList<Case> cases{
+        {u"80s (UK)"_s, u"80s (UK)"_s, true}, {u"80s (UK)"_s, u"80S (uk)"_s, true},
+        {u"80s (UK)"_s, u"80s UK"_s, true},   {u"80s (UK)"_s, u"80s (UK) Hits"_s, false},
+        {u"Jazz.*"_s, u"Jazz.*"_s, true},     {u"Jazz.*"_s, u"jazz funk"_s, true},
+        {u"Jazz.*"_s, u"Acid Jazz"_s, false}, {u"Straße"_s, u"STRASSE"_s, true},
+        {u"C++"_s, u"c++"_s, true},           {u"C++"_s, u"CC"_s, true},
+    };
+    for (const Case &c : cases) {
+        const Predicate predicate(u"kind MATCHES[c] %@"_s, c.argument);
+        EXPECT_EQ(predicate.evaluate(u"kind"_s, c.value), c.matches)
+            << c.argument.toStdString() << " on " << c.value.toStdString();
+    }
+}
+
 TEST(Predicate, MatchesWithAnInvalidRegexComparesLiterally)
 {
     const Predicate predicate(u"kind MATCHES[c] %@"_s, u"80s (UK"_s);
