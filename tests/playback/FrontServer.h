@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <optional>
+
+// A server on the loopback (127.0.0.1 or ::1, plain or over TLS) in front of a StreamServer:
+// it gives that server's streams the shapes real radio servers answer in, and plays the
+// faults of broken ones. On a thread of its own, like the server behind it. Paths, where
+// PATH is a path of the StreamServer (/tone.mp3?a):
+//   /plain/PATH         the stream as it is
+//   /icy/PATH           with "ICY 200 OK" in place of the HTTP status line (Shoutcast v1)
+//   /chunked/PATH       as HTTP/1.1 with a chunked body
+//   /moved/CODE/N/PATH  N redirects with that status code (301, 302, 307), then the stream
+//   /loop               a redirect to itself, without end
+//   /auth/PATH          401 until the request carries Basic "listener:secret"
+//   /flaky/MS/PATH      the stream, reset MS milliseconds after it began
+//   /silent             accepted and read, and nothing ever sent
+//   /garbage            bytes that are no HTTP answer, then the end of the connection
+//   /headers            the headers of an MP3 stream, then nothing more on an open connection
+//   /portal             a captive portal's login page, text/html of known length
+class FrontServer : public QThread
+{
+public:
+    static constexpr const char *User = "listener";
+    static constexpr const char *Password = "secret";
+
+    struct Tls
+    {
+        QByteArray certificate; // PEM, the chain up to the private root
+        QByteArray key;         // PEM
+    };
+
+    explicit FrontServer(quint16 backPort, const QHostAddress &address = QHostAddress::LocalHost,
+                         std::optional<Tls> tls = std::nullopt);
+    ~FrontServer() override;
+
+    quint16 port() const { return m_port; }
+    // The URL of the path on this server; userInfo ("user:password") goes before the host.
+    QString url(const QString &path, const QString &userInfo = {}) const;
+
+    // The request targets so far, in the order they came.
+    QStringList requests() const;
+    // When each of them came, in milliseconds since the server started.
+    QList<qint64> requestTimes() const;
+    // The Authorization header of each request, empty where it had none.
+    QByteArrayList authorizations() const;
+
+protected:
+    void run() override;
+
+private:
+    const quint16 m_backPort;
+    const QHostAddress m_address;
+    const std::optional<Tls> m_tls;
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    QWaitCondition m_ready;
+    QStringList m_requests;
+    QList<qint64> m_times;
+    QByteArrayList m_authorizations;
+};
