@@ -195,9 +195,9 @@ void FrontServer::run()
             client->disconnectFromHost();
         } else if (kind == QLatin1String("auth")) {
             const QByteArray expected =
-                "Basic " + (QByteArray(User) + ':' + QByteArray(Password)).toBase64();
+                "Basic " + QByteArray::fromPercentEncoding(parts.value(2).toUtf8()).toBase64();
             if (field(request, "Authorization") == expected) {
-                relay(client, m_backPort, request, rest(1), Shape::Plain);
+                relay(client, m_backPort, request, rest(2), Shape::Plain);
                 return;
             }
             client->write(answer("401 Unauthorized",
@@ -218,6 +218,20 @@ void FrontServer::run()
             client->disconnectFromHost();
         } else if (kind == QLatin1String("headers")) {
             client->write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+        } else if (kind == QLatin1String("hangup")) {
+            client->write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+            client->disconnectFromHost();
+        } else if (kind == QLatin1String("static")) {
+            client->write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+            // As fast as a radio of 128 kbit/s sends its sound, without end.
+            auto *pace = new QTimer(client);
+            auto random = std::make_shared<QRandomGenerator>(14);
+            QObject::connect(pace, &QTimer::timeout, client, [client, random] {
+                QByteArray bytes(1600, '\0');
+                random->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+                client->write(bytes);
+            });
+            pace->start(100);
         } else if (kind == QLatin1String("portal")) {
             client->write(answer("200 OK", "Content-Type: text/html; charset=utf-8\r\n",
                                  "<!DOCTYPE html>\n<html><head><title>Welcome</title></head>"

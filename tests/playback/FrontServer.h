@@ -19,18 +19,18 @@
 //   /chunked/PATH       as HTTP/1.1 with a chunked body
 //   /moved/CODE/N/PATH  N redirects with that status code (301, 302, 307), then the stream
 //   /loop               a redirect to itself, without end
-//   /auth/PATH          401 until the request carries Basic "listener:secret"
+//   /auth/USER:PW/PATH  401 until the request carries Basic with that user and password
+//                       (percent-encoded in the path)
 //   /flaky/MS/PATH      the stream, reset MS milliseconds after it began
 //   /silent             accepted and read, and nothing ever sent
 //   /garbage            bytes that are no HTTP answer, then the end of the connection
 //   /headers            the headers of an MP3 stream, then nothing more on an open connection
+//   /hangup             the headers of an MP3 stream, then the end of the connection
+//   /static             the headers of an MP3 stream, then random bytes without end
 //   /portal             a captive portal's login page, text/html of known length
 class FrontServer : public QThread
 {
 public:
-    static constexpr const char *User = "listener";
-    static constexpr const char *Password = "secret";
-
     struct Tls
     {
         QByteArray certificate; // PEM, the chain up to the private root

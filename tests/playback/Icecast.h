@@ -34,7 +34,8 @@ public:
 private:
     QByteArray admin(const QString &target) const;
 
-    QTemporaryDir m_dir;
+    // Under /tmp, which nobody can enter whatever TMPDIR says.
+    QTemporaryDir m_dir{QStringLiteral("/tmp/velmora-icecast-XXXXXX")};
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_server;
     QList<std::shared_ptr<QProcess>> m_feeds;

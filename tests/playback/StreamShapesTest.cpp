@@ -144,21 +144,27 @@ TEST_P(ServerShapes, StreamPlaysWithItsTitle)
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, ServerShapes,
-    ::testing::Values(Shape{"Https", Shape::Tls, "/plain/tone.mp3?a"},
-                      Shape{"Ipv6Loopback", Shape::V6, "/plain/tone.mp3?a"},
-                      Shape{"ShoutcastStatusLine", Shape::V4, "/icy/tone.mp3?a"},
-                      Shape{"ChunkedBody", Shape::V4, "/chunked/tone.mp3?a"},
-                      Shape{"TenMovedPermanently", Shape::V4, "/moved/301/10/tone.mp3?a"},
-                      Shape{"Found", Shape::V4, "/moved/302/2/tone.mp3?a"},
-                      Shape{"TemporaryRedirect", Shape::V4, "/moved/307/2/tone.mp3?a"},
-                      Shape{"HttpsRedirected", Shape::Tls, "/moved/302/1/tone.mp3?a"},
-                      Shape{"UserAndPassword", Shape::V4, "/auth/tone.mp3?a", "listener:secret"}),
+    ::testing::Values(
+        Shape{"Https", Shape::Tls, "/plain/tone.mp3?a"},
+        Shape{"Ipv6Loopback", Shape::V6, "/plain/tone.mp3?a"},
+        Shape{"ShoutcastStatusLine", Shape::V4, "/icy/tone.mp3?a"},
+        Shape{"ChunkedBody", Shape::V4, "/chunked/tone.mp3?a"},
+        Shape{"TenMovedPermanently", Shape::V4, "/moved/301/10/tone.mp3?a"},
+        Shape{"Found", Shape::V4, "/moved/302/2/tone.mp3?a"},
+        Shape{"TemporaryRedirect", Shape::V4, "/moved/307/2/tone.mp3?a"},
+        Shape{"HttpsRedirected", Shape::Tls, "/moved/302/1/tone.mp3?a"},
+        Shape{"UserAndPassword", Shape::V4, "/auth/listener:secret/tone.mp3?a", "listener:secret"},
+        // A space and an at sign, percent-encoded in the URL, reach the server
+        // as they are.
+        Shape{"PasswordWithReservedCharacters", Shape::V4,
+              "/auth/listener:open%20sesame%401/tone.mp3?a", "listener:open%20sesame%401"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StreamShapes, PasswordInTheUrlReachesTheServer)
 {
     FrontServer front(back.port());
-    launch(front.url(QStringLiteral("/auth/tone.mp3?a"), QStringLiteral("listener:secret")));
+    launch(front.url(QStringLiteral("/auth/listener:secret/tone.mp3?a"),
+                     QStringLiteral("listener:secret")));
     play();
     ASSERT_TRUE(eventually([&] { return logged(Ready) + logged(FailedLine) == 1; }));
     EXPECT_EQ(log.texts(), QStringList{Ready});
@@ -217,14 +223,15 @@ TEST_P(Faults, StationIsMarkedFailedAndTheWindowKeepsAnswering)
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, Faults,
-    ::testing::Values(Fault{"SilentServer", Fault::V4, "/silent"},
-                      Fault{"Garbage", Fault::V4, "/garbage"},
-                      Fault{"NothingAfterTheHeaders", Fault::V4, "/headers"},
-                      Fault{"CaptivePortal", Fault::V4, "/portal"},
-                      Fault{"RedirectLoop", Fault::V4, "/loop"},
-                      Fault{"WrongPassword", Fault::V4, "/auth/tone.mp3?a", "listener:wrong"},
-                      Fault{"NoPassword", Fault::V4, "/auth/tone.mp3?a"},
-                      Fault{"UntrustedCertificate", Fault::Stranger, "/plain/tone.mp3?a"}),
+    ::testing::Values(
+        Fault{"SilentServer", Fault::V4, "/silent"}, Fault{"Garbage", Fault::V4, "/garbage"},
+        Fault{"NothingAfterTheHeaders", Fault::V4, "/headers"},
+        Fault{"ClosedAfterTheHeaders", Fault::V4, "/hangup"},
+        Fault{"EndlessNoise", Fault::V4, "/static"}, Fault{"CaptivePortal", Fault::V4, "/portal"},
+        Fault{"RedirectLoop", Fault::V4, "/loop"},
+        Fault{"WrongPassword", Fault::V4, "/auth/listener:secret/tone.mp3?a", "listener:wrong"},
+        Fault{"NoPassword", Fault::V4, "/auth/listener:secret/tone.mp3?a"},
+        Fault{"UntrustedCertificate", Fault::Stranger, "/plain/tone.mp3?a"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // GStreamer's HTTP source answers a drop by itself, at once, with one request that resumes
