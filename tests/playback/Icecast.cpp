@@ -139,7 +139,7 @@ bool Icecast::feed(const QString &mount, const QString &encoder, const QString &
                                       .arg(mount)});
     if (!ffmpeg->waitForStarted(10000))
         return false;
-    m_feeds.append(ffmpeg);
+    m_feeds.insert(mount, ffmpeg);
     const QDeadlineTimer deadline(20000);
     while (ffmpeg->state() == QProcess::Running && !deadline.hasExpired()) {
         if (admin(QStringLiteral("/admin/listmounts"))
@@ -148,6 +148,12 @@ bool Icecast::feed(const QString &mount, const QString &encoder, const QString &
         QThread::msleep(100);
     }
     return false;
+}
+
+void Icecast::stopFeed(const QString &mount)
+{
+    if (const std::shared_ptr<QProcess> feed = m_feeds.take(mount))
+        stop(*feed);
 }
 
 QByteArray Icecast::setTitle(const QString &mount, const QString &title) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -28,6 +28,9 @@ public:
     // returns once Icecast lists the mount.
     bool feed(const QString &mount, const QString &encoder, const QString &inBandTitle,
               const QString &name);
+    // Stops what feeds the mount, as a broadcaster's encoder that goes away; Icecast then
+    // ends the mount and every listener's stream.
+    void stopFeed(const QString &mount);
     // The now-playing title through the admin interface; gives Icecast's answer.
     QByteArray setTitle(const QString &mount, const QString &title) const;
 
@@ -38,5 +41,5 @@ private:
     QTemporaryDir m_dir{QStringLiteral("/tmp/velmora-icecast-XXXXXX")};
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_server;
-    QList<std::shared_ptr<QProcess>> m_feeds;
+    QMap<QString, std::shared_ptr<QProcess>> m_feeds;
 };

@@ -1,5 +1,6 @@
 #include "Icecast.h"
 #include "LogCapture.h"
+#include "platform/Localization.h"
 #include "playback/NowPlaying.h"
 #include "tests/library/Harness.h"
 
@@ -30,7 +31,7 @@ void PrintTo(const Mount &mount, std::ostream *out)
 
 // The real program playing from a real Icecast on the loopback, into a sink that keeps the
 // pace of the sound.
-class IcecastMounts : public ::testing::TestWithParam<Mount>
+class IcecastPlay : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { qputenv("VELMORA_AUDIO_SINK", "fakesink sync=true"); }
@@ -57,6 +58,10 @@ protected:
 
     LogCapture log;
     Harness h;
+};
+
+class IcecastMounts : public IcecastPlay, public ::testing::WithParamInterface<Mount>
+{
 };
 
 TEST_P(IcecastMounts, PlayWithTheTitlesTheServerSends)
@@ -92,3 +97,31 @@ INSTANTIATE_TEST_SUITE_P(Icecast, IcecastMounts,
                                            Mount{"OggVorbis", "/live.ogg", "libvorbis", true},
                                            Mount{"OggOpus", "/live.opus", "libopus", false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(IcecastPlay, MountWhoseSourceGoesAwayComesBackWithIt)
+{
+    if (!Icecast::available())
+        GTEST_SKIP() << "icecast2 or ffmpeg is not installed";
+    Icecast icecast;
+    ASSERT_TRUE(icecast.started());
+    const QString mount = QStringLiteral("/live.mp3");
+    const QString encoder = QStringLiteral("libmp3lame");
+    ASSERT_TRUE(
+        icecast.feed(mount, encoder, QStringLiteral("Opening Theme"), QStringLiteral("Ice FM")));
+    play(icecast.url(mount));
+    ASSERT_TRUE(eventually([&] { return log.texts().count(Ready) == 1; }));
+    NowPlaying *playing = h.delegate->nowPlaying();
+
+    // The encoder goes: Icecast ends the stream, and the mount is gone until it comes back.
+    icecast.stopFeed(mount);
+    ASSERT_TRUE(eventually([&] { return playing->state() == NowPlaying::State::Reconnecting; }));
+    EXPECT_EQ(titleLine(), Localization::string("Reconnecting…"));
+    ASSERT_TRUE(
+        icecast.feed(mount, encoder, QStringLiteral("Opening Theme"), QStringLiteral("Ice FM")));
+    ASSERT_TRUE(eventually([&] { return playing->state() == NowPlaying::State::Playing; }));
+    ASSERT_TRUE(icecast.setTitle(mount, QStringLiteral("Back On Air"))
+                    .contains("Metadata update successful"));
+    EXPECT_TRUE(eventually([&] { return titleLine() == "Back On Air"; }));
+    EXPECT_EQ(log.texts(), QStringList{Ready});
+    EXPECT_EQ(h.window->bank()->content().first()->string(Station::Stat), Station::Playing);
+}
