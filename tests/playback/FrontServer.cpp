@@ -60,9 +60,17 @@ void relay(QTcpSocket *client, quint16 backPort, const QByteArray &request, cons
             case Shape::Plain:
                 client->write(head->left(end + 4));
                 break;
-            case Shape::Icy:
-                client->write("ICY " + status + "\r\n" + fields + "\r\n");
+            case Shape::Icy: {
+                // Shoutcast v1 names no type: the stream is MP3 by its nature.
+                QByteArray icyFields;
+                for (const QByteArray &line : fields.split('\n')) {
+                    if (line.startsWith("icy-"))
+                        icyFields += line + '\n';
+                }
+                client->write("ICY " + status + "\r\nicy-notice1:This stream needs Winamp\r\n" +
+                              icyFields + "icy-pub:1\r\n\r\n");
                 break;
+            }
             case Shape::Chunked:
                 client->write("HTTP/1.1 " + status + "\r\n" + fields +
                               "Transfer-Encoding: chunked\r\n\r\n");

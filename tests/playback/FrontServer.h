@@ -15,7 +15,8 @@
 // faults of broken ones. On a thread of its own, like the server behind it. Paths, where
 // PATH is a path of the StreamServer (/tone.mp3?a):
 //   /plain/PATH         the stream as it is
-//   /icy/PATH           with "ICY 200 OK" in place of the HTTP status line (Shoutcast v1)
+//   /icy/PATH           with "ICY 200 OK" in place of the HTTP status line and only icy-
+//                       fields, no type (Shoutcast v1)
 //   /chunked/PATH       as HTTP/1.1 with a chunked body
 //   /moved/CODE/N/PATH  N redirects with that status code (301, 302, 307), then the stream
 //   /loop               a redirect to itself, without end

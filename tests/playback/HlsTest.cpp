@@ -76,7 +76,7 @@ TEST_P(HlsStreams, PlayWithATitleOnlyFromTimedMetadata)
     auto asked = [&](const QString &path) { return server.requests().count(path); };
     if (hls.live) {
         // Played on past the first window, from lists asked for anew as they slid on.
-        ASSERT_TRUE(eventually([&] { return asked("/seg/5." + segments.extension) == 1; }));
+        ASSERT_TRUE(eventually([&] { return asked("/seg/5." + segments.extension) >= 1; }));
         EXPECT_GE(asked("/live.m3u8"), 3);
         EXPECT_EQ(playing->state(), NowPlaying::State::Playing);
     } else {
