@@ -234,13 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"UntrustedCertificate", Fault::Stranger, "/plain/tone.mp3?a"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// GStreamer's HTTP source answers a drop by itself, at once, with one request that resumes
-// from the byte it reached; a radio server refuses that, and from then on the player's
-// reconnecting asks once per back-off step.
-TEST_F(StreamShapes, ServerThatDropsEveryFewSecondsIsAskedOncePerReconnection)
+// A stream that comes back and breaks again before it played steadily is asked for after
+// longer and longer pauses, as one that stays away. GStreamer's HTTP source answers a drop by
+// itself, at once, with one request that resumes from the byte it reached; a radio server
+// refuses that, and from then on the player asks once per back-off step.
+TEST_F(StreamShapes, ServerThatDropsEveryFewSecondsIsAskedAfterLongerAndLongerPauses)
 {
+    constexpr qint64 Drop = 2000;
     FrontServer front(back.port());
-    launch(front.url(QStringLiteral("/flaky/2000/tone.mp3?a")));
+    launch(front.url(QStringLiteral("/flaky/%1/tone.mp3?a").arg(Drop)));
     LoopWatch watch;
     play();
     ASSERT_TRUE(eventually([&] { return logged(Ready) == 1; }));
@@ -250,11 +252,19 @@ TEST_F(StreamShapes, ServerThatDropsEveryFewSecondsIsAskedOncePerReconnection)
             askedBeforeEach.append(front.requests().size());
     });
     ASSERT_TRUE(eventually([&] { return askedBeforeEach.size() == 3; }));
+    const QList<qint64> times = front.requestTimes();
     qsizetype before = 1;
+    qint64 step = 1000;
     for (qsizetype asked : std::as_const(askedBeforeEach)) {
         EXPECT_GE(asked - before, 1);
         EXPECT_LE(asked - before, 2);
+        // From the request of the stream that dropped to the one that brought it back: the
+        // time it played, then the pause. Timers may fire a little early; the machine's load
+        // only makes the pauses longer.
+        EXPECT_GE(times[asked - 1] - times[before - 1], (Drop + step) * 9 / 10)
+            << "coming back after request " << before;
         before = asked;
+        step *= 2;
     }
     EXPECT_EQ(log.texts(), QStringList{Ready});
     EXPECT_EQ(marker(), Station::Playing);
