@@ -292,3 +292,41 @@ TEST_F(StreamShapes, ServerThatStaysDownIsAskedOncePerLongerAndLongerPause)
     EXPECT_EQ(playing()->state(), NowPlaying::State::Reconnecting);
     EXPECT_EQ(log.texts(), QStringList{Ready});
 }
+
+// Stopping, switching and quitting while a server holds the connection without a word: none
+// waits for the server.
+TEST_F(StreamShapes, SilentServerHoldsNothingUp)
+{
+    FrontServer front(back.port());
+    h.writeStore({{QStringLiteral("cast"), QVariantList{radio(front.url(QStringLiteral("/silent"))),
+                                                        radio(back.url("/tone.mp3?b"))}}},
+                 PropertyList::Format::Binary);
+    h.start();
+    LoopWatch watch;
+    play();
+    ASSERT_TRUE(eventually([&] { return front.requests().size() == 1; }));
+    QElapsedTimer clock;
+    clock.start();
+    h.delegate->dial(); // the station that opens: a stop
+    const qint64 stopped = clock.elapsed();
+    EXPECT_EQ(playing()->state(), NowPlaying::State::Stopped);
+
+    play();
+    ASSERT_TRUE(eventually([&] { return front.requests().size() == 2; }));
+    h.window->bank()->setSelectionIndex(1);
+    h.delegate->dial(); // another station
+    ASSERT_TRUE(eventually([&] { return logged(Ready) == 1; }));
+    EXPECT_EQ(h.window->bank()->content().value(1)->string(Station::Stat), Station::Playing);
+
+    play();
+    ASSERT_TRUE(eventually([&] { return front.requests().size() == 3; }));
+    clock.restart();
+    h.quit();
+    const qint64 quit = clock.elapsed();
+    // Only a wait for the server could take this long.
+    EXPECT_LT(stopped, 2000);
+    EXPECT_LT(quit, 2000);
+    EXPECT_LT(watch.worst(), 2000);
+    std::cout << "stop " << stopped << " ms, quit " << quit << " ms, main thread stalled at most "
+              << watch.worst() << " ms\n";
+}
