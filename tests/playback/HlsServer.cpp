@@ -134,6 +134,12 @@ QStringList HlsServer::requests() const
     return m_requests;
 }
 
+void HlsServer::setDown(bool down)
+{
+    QMutexLocker locker(&m_mutex);
+    m_down = down;
+}
+
 QByteArray HlsServer::playlist(bool live, qint64 elapsed) const
 {
     const qsizetype count = m_segments.files.size();
@@ -172,12 +178,17 @@ void HlsServer::run()
                 for (qsizetype end; (end = request->indexOf("\r\n\r\n")) >= 0;) {
                     const QString target = QString::fromLatin1(request->split(' ').value(1));
                     request->remove(0, end + 4);
+                    bool down;
                     {
                         QMutexLocker locker(&m_mutex);
                         m_requests.append(target);
+                        down = m_down;
                     }
                     const QString path = target.section(QLatin1Char('?'), 0, 0);
-                    if (path == QLatin1String("/vod.m3u8") || path == QLatin1String("/live.m3u8")) {
+                    if (down) {
+                        socket->write(answer("503 Service Unavailable", "text/plain", "Down\n"));
+                    } else if (path == QLatin1String("/vod.m3u8") ||
+                               path == QLatin1String("/live.m3u8")) {
                         socket->write(answer(
                             "200 OK", "application/vnd.apple.mpegurl",
                             playlist(path.startsWith(QLatin1String("/live")), clock.elapsed())));

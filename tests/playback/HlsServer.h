@@ -33,6 +33,8 @@ public:
     QString url(const QString &path) const;
     // The request targets so far, in the order they came.
     QStringList requests() const;
+    // While down, every request is answered 503 Service Unavailable.
+    void setDown(bool down);
 
 protected:
     void run() override;
@@ -45,4 +47,5 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_ready;
     QStringList m_requests;
+    bool m_down = false;
 };

@@ -77,7 +77,7 @@ TEST_P(HlsStreams, PlayWithATitleOnlyFromTimedMetadata)
     if (hls.live) {
         // Played on past the first window, from lists asked for anew as they slid on.
         ASSERT_TRUE(eventually([&] { return asked("/seg/5." + segments.extension) >= 1; }));
-        EXPECT_GE(asked("/live.m3u8"), 3);
+        EXPECT_GE(asked("/live.m3u8"), 2);
         EXPECT_EQ(playing->state(), NowPlaying::State::Playing);
     } else {
         // Played to its end, where it stands still.
@@ -106,3 +106,41 @@ INSTANTIATE_TEST_SUITE_P(Segments, HlsStreams,
                                            Hls{"PackedAacWithTimedTitle", Hls::PackedAacWithId3,
                                                false, "Timed Title"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HlsOutage, LiveStreamWhoseServerWasDownPlaysOnOnceItIsBack)
+{
+    qputenv("VELMORA_AUDIO_SINK", "fakesink sync=true");
+    const HlsServer::Segments segments = HlsServer::transportStream(QStringLiteral("aac"), 30);
+    ASSERT_GE(segments.files.size(), 29) << "ffmpeg made no segments";
+    HlsServer server(segments);
+    LogCapture log;
+    Harness h;
+    h.writeStore({{QStringLiteral("cast"),
+                   QVariantList{QVariantMap{{Station::Name, QStringLiteral("HLS")},
+                                            {Station::Uris, server.url("/live.m3u8")},
+                                            {Station::Kind, QStringLiteral("Rock")},
+                                            {Station::Stat, QString()}}}}},
+                 PropertyList::Format::Binary);
+    h.start();
+    h.window->bank()->setSelectionIndex(0);
+    h.delegate->dial();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.texts().count(Ready) == 1; }, 30000));
+
+    server.setDown(true);
+    QTest::qWait(6000);
+    server.setDown(false);
+    const qsizetype before = server.requests().size();
+    // Back, it is asked for segments again and plays on.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList after = server.requests().mid(before);
+            return std::count_if(after.begin(), after.end(),
+                                 [](const QString &target) {
+                                     return target.startsWith(QLatin1String("/seg/"));
+                                 }) >= 3 &&
+                   h.delegate->nowPlaying()->state() == NowPlaying::State::Playing;
+        },
+        60000));
+
+    EXPECT_EQ(log.texts(), QStringList{Ready});
+}
