@@ -117,12 +117,13 @@ class ServerShapes : public StreamShapes, public ::testing::WithParamInterface<S
 TEST_P(ServerShapes, StreamPlaysWithItsTitle)
 {
     const Shape shape = GetParam();
-    PrivateCa ca;
+    std::optional<PrivateCa> ca;
     std::optional<FrontServer::Tls> tls;
     if (shape.front == Shape::Tls) {
-        ASSERT_TRUE(ca.made());
-        ASSERT_TRUE(ca.trustInThisProcess());
-        tls = ca.server();
+        ca.emplace();
+        ASSERT_TRUE(ca->made());
+        ASSERT_TRUE(ca->trustInThisProcess());
+        tls = ca->server();
     }
     FrontServer front(
         back.port(),
@@ -153,25 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"Found", Shape::V4, "/moved/302/2/tone.mp3?a"},
         Shape{"TemporaryRedirect", Shape::V4, "/moved/307/2/tone.mp3?a"},
         Shape{"HttpsRedirected", Shape::Tls, "/moved/302/1/tone.mp3?a"},
+        // The server lets only the right user and password through to the stream.
         Shape{"UserAndPassword", Shape::V4, "/auth/listener:secret/tone.mp3?a", "listener:secret"},
         // A space and an at sign, percent-encoded in the URL, reach the server
         // as they are.
         Shape{"PasswordWithReservedCharacters", Shape::V4,
               "/auth/listener:open%20sesame%401/tone.mp3?a", "listener:open%20sesame%401"}),
     [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(StreamShapes, PasswordInTheUrlReachesTheServer)
-{
-    FrontServer front(back.port());
-    launch(front.url(QStringLiteral("/auth/listener:secret/tone.mp3?a"),
-                     QStringLiteral("listener:secret")));
-    play();
-    ASSERT_TRUE(eventually([&] { return logged(Ready) + logged(FailedLine) == 1; }));
-    EXPECT_EQ(log.texts(), QStringList{Ready});
-    const QByteArray basic = "Basic " + QByteArray("listener:secret").toBase64();
-    EXPECT_EQ(front.authorizations().last(), basic);
-    EXPECT_EQ(back.openStreams(), QStringList{"/tone.mp3?a"});
-}
 
 struct Fault
 {
@@ -193,12 +182,13 @@ class Faults : public StreamShapes, public ::testing::WithParamInterface<Fault>
 TEST_P(Faults, StationIsMarkedFailedAndTheWindowKeepsAnswering)
 {
     const Fault fault = GetParam();
-    PrivateCa ca;
+    std::optional<PrivateCa> ca;
     std::optional<FrontServer::Tls> tls;
     if (fault.front == Fault::Stranger) {
-        ASSERT_TRUE(ca.made());
-        ASSERT_TRUE(ca.trustInThisProcess());
-        tls = ca.stranger();
+        ca.emplace();
+        ASSERT_TRUE(ca->made());
+        ASSERT_TRUE(ca->trustInThisProcess());
+        tls = ca->stranger();
     }
     FrontServer front(back.port(), QHostAddress::LocalHost, tls);
     launch(front.url(QString::fromLatin1(fault.path), QString::fromLatin1(fault.userInfo)));
