@@ -85,6 +85,9 @@ protected:
     QString marker() const { return h.window->bank()->content().first()->string(Station::Stat); }
     QString titleLine() const { return h.window->titleLine()->text(); }
     qsizetype logged(const QString &text) const { return log.texts().count(text); }
+    // The window's first paints belong to start-up, not to playback: a watch of the main
+    // thread starts after them.
+    static void letStartUpSettle() { QTest::qWait(300); }
 
     // The limit only keeps a broken build from hanging the run; nothing is measured.
     template <typename Condition> static bool eventually(Condition condition)
@@ -192,6 +195,7 @@ TEST_P(Faults, StationIsMarkedFailedAndTheWindowKeepsAnswering)
     }
     FrontServer front(back.port(), QHostAddress::LocalHost, tls);
     launch(front.url(QString::fromLatin1(fault.path), QString::fromLatin1(fault.userInfo)));
+    letStartUpSettle();
     LoopWatch watch;
     QElapsedTimer clock;
     clock.start();
@@ -233,6 +237,7 @@ TEST_F(StreamShapes, ServerThatDropsEveryFewSecondsIsAskedAfterLongerAndLongerPa
     constexpr qint64 Drop = 2000;
     FrontServer front(back.port());
     launch(front.url(QStringLiteral("/flaky/%1/tone.mp3?a").arg(Drop)));
+    letStartUpSettle();
     LoopWatch watch;
     play();
     ASSERT_TRUE(eventually([&] { return logged(Ready) == 1; }));
@@ -292,6 +297,7 @@ TEST_F(StreamShapes, SilentServerHoldsNothingUp)
                                                         radio(back.url("/tone.mp3?b"))}}},
                  PropertyList::Format::Binary);
     h.start();
+    letStartUpSettle();
     LoopWatch watch;
     play();
     ASSERT_TRUE(eventually([&] { return front.requests().size() == 1; }));
