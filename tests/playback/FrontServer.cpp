@@ -107,8 +107,9 @@ QByteArray field(const QByteArray &request, const QByteArray &name)
 
 } // namespace
 
-FrontServer::FrontServer(quint16 backPort, const QHostAddress &address, std::optional<Tls> tls)
-    : m_backPort(backPort), m_address(address), m_tls(std::move(tls))
+FrontServer::FrontServer(quint16 backPort, const QHostAddress &address, std::optional<Tls> tls,
+                         const QString &movedTo)
+    : m_backPort(backPort), m_address(address), m_tls(std::move(tls)), m_movedTo(movedTo)
 {
     QMutexLocker locker(&m_mutex);
     start();
@@ -196,7 +197,8 @@ void FrontServer::run()
             const QString next =
                 QStringLiteral("/moved/%1/%2").arg(QString::fromLatin1(code)).arg(left - 1) +
                 rest(3);
-            client->write(answer(code + " Moved", "Location: " + url(next).toLatin1() + "\r\n"));
+            const QString location = m_movedTo.isEmpty() ? url(next) : m_movedTo + next;
+            client->write(answer(code + " Moved", "Location: " + location.toLatin1() + "\r\n"));
             client->disconnectFromHost();
         } else if (kind == QLatin1String("loop")) {
             client->write(answer("302 Found", "Location: " + url(target).toLatin1() + "\r\n"));

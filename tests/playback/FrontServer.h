@@ -38,8 +38,10 @@ public:
         QByteArray key;         // PEM
     };
 
+    // The redirects of /moved send the client to the same path on movedTo (a URL without a
+    // path), or on this server when it is empty.
     explicit FrontServer(quint16 backPort, const QHostAddress &address = QHostAddress::LocalHost,
-                         std::optional<Tls> tls = std::nullopt);
+                         std::optional<Tls> tls = std::nullopt, const QString &movedTo = {});
     ~FrontServer() override;
 
     quint16 port() const { return m_port; }
@@ -60,6 +62,7 @@ private:
     const quint16 m_backPort;
     const QHostAddress m_address;
     const std::optional<Tls> m_tls;
+    const QString m_movedTo;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     QWaitCondition m_ready;

@@ -103,7 +103,8 @@ protected:
 struct Shape
 {
     const char *name;
-    enum { V4, V6, Tls } front;
+    // PlainToTls: a server without TLS that sends the client to one with TLS.
+    enum { V4, V6, Tls, PlainToTls } front;
     const char *path;
     const char *userInfo = "";
 };
@@ -122,15 +123,19 @@ TEST_P(ServerShapes, StreamPlaysWithItsTitle)
     const Shape shape = GetParam();
     std::optional<PrivateCa> ca;
     std::optional<FrontServer::Tls> tls;
-    if (shape.front == Shape::Tls) {
+    if (shape.front == Shape::Tls || shape.front == Shape::PlainToTls) {
         ca.emplace();
         ASSERT_TRUE(ca->made());
         ASSERT_TRUE(ca->trustInThisProcess());
         tls = ca->server();
     }
+    std::optional<FrontServer> secure;
+    if (shape.front == Shape::PlainToTls)
+        secure.emplace(back.port(), QHostAddress::LocalHost, tls);
     FrontServer front(
         back.port(),
-        shape.front == Shape::V6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, tls);
+        shape.front == Shape::V6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost,
+        shape.front == Shape::Tls ? tls : std::nullopt, secure ? secure->url({}) : QString());
     const QString url =
         front.url(QString::fromLatin1(shape.path), QString::fromLatin1(shape.userInfo));
     launch(url);
@@ -157,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"Found", Shape::V4, "/moved/302/2/tone.mp3?a"},
         Shape{"TemporaryRedirect", Shape::V4, "/moved/307/2/tone.mp3?a"},
         Shape{"HttpsRedirected", Shape::Tls, "/moved/302/1/tone.mp3?a"},
+        Shape{"MovedFromHttpToHttps", Shape::PlainToTls, "/moved/301/1/tone.mp3?a"},
         // The server lets only the right user and password through to the stream.
         Shape{"UserAndPassword", Shape::V4, "/auth/listener:secret/tone.mp3?a", "listener:secret"},
         // A space and an at sign, percent-encoded in the URL, reach the server
