@@ -8,12 +8,17 @@
 namespace {
 constexpr int FirstDelay = 1000;
 constexpr int LongestDelay = 60000;
+// A stream that came back starts the back-off afresh at its next break only once it has
+// played this long: a server that drops every few seconds is asked less and less often.
+constexpr int SteadyPlay = 10000;
 } // namespace
 
 NowPlaying::NowPlaying(QObject *parent) : QObject(parent), m_delay(FirstDelay)
 {
     m_backOff.setSingleShot(true);
     connect(&m_backOff, &QTimer::timeout, this, &NowPlaying::reconnect);
+    m_steady.setSingleShot(true);
+    connect(&m_steady, &QTimer::timeout, this, [this] { m_delay = FirstDelay; });
 }
 
 void NowPlaying::setVolume(double volume)
@@ -43,6 +48,7 @@ void NowPlaying::reset(State state, const QString &uris)
 {
     ++m_run;
     m_backOff.stop();
+    m_steady.stop();
     m_broken.reset();
     m_delay = FirstDelay;
     m_uris = uris;
@@ -67,7 +73,7 @@ void NowPlaying::watch(PlayerItem *item, quint64 run)
     connect(item, &PlayerItem::resumed, this, [this, run] {
         if (run != m_run)
             return;
-        m_delay = FirstDelay;
+        m_steady.start(SteadyPlay);
         setState(State::Playing);
     });
     connect(item, &PlayerItem::halted, this, [this, run] {
@@ -84,6 +90,7 @@ void NowPlaying::interrupted(PlayerItem *item, quint64 run)
     if (!player || player->currentItem().get() != item)
         return;
     m_broken = player;
+    m_steady.stop();
     setState(State::Reconnecting);
     m_backOff.start(m_delay);
     m_delay = qMin(m_delay * 2, LongestDelay);

@@ -13,8 +13,9 @@ class PlayerItem;
 // the stream's title, the name the station gives itself and the volume, each with a signal
 // when it changes. It also gets back a stream that came up and then broke off: the shared
 // player is reopened after 1, 2, 4 … up to 60 s, until the stream comes up again, the user
-// stops it or another stream starts. Lives on the main thread; Playback tells it of every
-// start and stop.
+// stops it or another stream starts; the pauses start again from 1 s once a stream that came
+// back has played for 10 s. Lives on the main thread; Playback tells it of every start and
+// stop.
 class NowPlaying : public QObject
 {
     Q_OBJECT
@@ -70,5 +71,7 @@ private:
     quint64 m_run = 0;
     std::weak_ptr<Player> m_broken;
     QTimer m_backOff;
+    // Runs while a stream that came back has not yet played steadily.
+    QTimer m_steady;
     int m_delay;
 };

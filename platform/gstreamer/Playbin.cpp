@@ -106,12 +106,14 @@ bool hasProperty(GstElement *element, const char *name)
 
 // playbin made the element that reads the stream. The HTTP source waits 15 s for data by
 // default and then retries on its own; a radio that falls silent should rather be noticed
-// after 10 s and reconnected by the player, which tells the user meanwhile.
+// within 10 s and reconnected by the player, which tells the user meanwhile. The wait is a
+// little shorter than that, so that with the error's way to the player a server that takes
+// the connection and never answers, too, fails within 10 s.
 void onSourceSetup(GstElement *, GstElement *source, gpointer data)
 {
     const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
     if (hasProperty(source, "timeout"))
-        g_object_set(source, "timeout", guint(10), nullptr);
+        g_object_set(source, "timeout", guint(9), nullptr);
     if (hasProperty(source, "retries"))
         g_object_set(source, "retries", gint(0), nullptr);
     std::lock_guard lock(link->mutex);
