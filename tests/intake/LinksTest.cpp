@@ -62,7 +62,12 @@ protected:
     {
         QStringList seen;
         AlertQueue *queue = AlertQueue::of(window);
-        while (QMessageBox *box = queue->current()) {
+        // An alert opens once the window is on screen, after the call that began it.
+        const auto next = [queue] {
+            QTest::qWaitFor([queue] { return queue->current() || queue->waiting() == 0; }, 30000);
+            return queue->current();
+        };
+        while (QMessageBox *box = next()) {
             EXPECT_EQ(box->text(), "Failed Adding a Station");
             seen.append(box->informativeText());
             QTest::keyClick(box, Qt::Key_Return);
