@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTableView>
@@ -31,6 +32,15 @@ double msSince(std::chrono::steady_clock::time_point start)
 QByteArray answerOf(int count)
 {
     return QJsonDocument(makeStations(count)).toJson(QJsonDocument::Compact);
+}
+
+// Runs the event loop for that long. QTest::qWait would sleep between its turns of the loop,
+// which the heartbeat below would count as the main thread being held.
+void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QTableView *resultsOf(DirectoryWindow &window)
@@ -113,7 +123,7 @@ void TypeSearch(benchmark::State &state)
     const QString words = QStringLiteral("station 1 station 23 station 456 radio ");
     for (auto _ : state) {
         field->clear();
-        QTest::qWait(400);
+        runFor(400);
         clock.start();
         last = 0;
         longest = 0;
@@ -125,9 +135,9 @@ void TypeSearch(benchmark::State &state)
             keyLongest = std::max(keyLongest, msSince(key));
             // Between keystrokes a little longer than some typists' pause, so some searches
             // go out and their answers arrive while the typing goes on.
-            QTest::qWait(std::rand() % 2 ? 90 : 300);
+            runFor(std::rand() % 2 ? 90 : 300);
         }
-        QTest::qWait(1000);
+        runFor(1000);
         heartbeat.stop();
         state.SetIterationTime(msSince(start) / 1000);
     }

@@ -19,11 +19,23 @@ const char *const Headers[] = {
     QT_TRANSLATE_NOOP("Velmora", "Votes"),
 };
 
+// A cell shows a few dozen characters; measuring thousands to elide them would cost every
+// paint of the row a noticeable time.
+constexpr qsizetype ShownLength = 200;
+
+QString shown(const QString &text)
+{
+    if (text.size() <= ShownLength)
+        return text;
+    return text.left(QChar::isLowSurrogate(text[ShownLength].unicode()) ? ShownLength - 1
+                                                                        : ShownLength);
+}
+
 QString tagsShown(const QString &tags)
 {
-    QString shown = tags;
-    shown.replace(u',', QStringLiteral(", "));
-    return shown;
+    QString list = shown(tags);
+    list.replace(u',', QStringLiteral(", "));
+    return list;
 }
 
 } // namespace
@@ -53,13 +65,13 @@ QVariant DirectoryModel::data(const QModelIndex &index, int role) const
     case Marker:
         return !m_marker.isEmpty() && entry.streamUrl() == m_markedUrl ? m_marker : QString();
     case Name:
-        return entry.name;
+        return shown(entry.name);
     case Tags:
         return tagsShown(entry.tags);
     case Country:
-        return entry.country.isEmpty() ? entry.countryCode : entry.country;
+        return shown(entry.country.isEmpty() ? entry.countryCode : entry.country);
     case Codec:
-        return entry.codec;
+        return shown(entry.codec);
     case Bitrate:
         return entry.bitrate > 0 ? QVariant(entry.bitrate) : QVariant();
     case Votes:

@@ -112,6 +112,9 @@ DirectoryWindow::DirectoryWindow(DirectoryClient::Options options, QWidget *pare
     m_add->setObjectName(QStringLiteral("add"));
     m_add->setEnabled(false);
     m_status->setObjectName(QStringLiteral("status"));
+    // Its text changes with every answer; a size of its own would lay out and repaint the
+    // whole window each time.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(m_search, 2);

@@ -84,11 +84,13 @@ TEST_F(FindStations, OpensOnTheMostPlayedWorkingStationsAndLoadsMoreOnScroll)
     EXPECT_EQ(lastAsked("hidebroken"), QStringLiteral("true"));
     EXPECT_EQ(column(1).first(), QStringLiteral("Ràdio Žižkov 東京 Ελλάδα 🎵"));
     EXPECT_EQ(column(2)[0], QStringLiteral("rock, pop"));
-    // Wrong types read as empty, numbers as text as numbers, a huge field cut.
+    // Wrong types read as empty, numbers as text as numbers, a huge field cut, and shown
+    // shorter still.
     EXPECT_EQ(window->model()->index(3, DirectoryModel::Bitrate).data().toInt(), 128);
     EXPECT_EQ(window->model()->index(4, DirectoryModel::Tags).data().toString(), "42");
     EXPECT_EQ(window->model()->index(4, DirectoryModel::Country).data().toString(), "FR");
-    EXPECT_EQ(window->model()->index(2, DirectoryModel::Tags).data().toString().size(), 4096);
+    EXPECT_EQ(window->model()->entry(2).tags.size(), 4096);
+    EXPECT_EQ(window->model()->index(2, DirectoryModel::Tags).data().toString().size(), 200);
     EXPECT_EQ(part<QLabel>("status")->text(), QStringLiteral("100 stations"));
 
     // No second page until the user scrolls towards the end.
