@@ -366,6 +366,10 @@ QJsonArray makeStations(int count)
         case 5:
             station.insert(QLatin1String("url_resolved"), QString());
             break;
+        case 11:
+            station.insert(QLatin1String("url"), QString());
+            station.insert(QLatin1String("url_resolved"), QJsonValue::Null);
+            break;
         default:
             break;
         }

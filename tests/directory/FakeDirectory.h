@@ -75,6 +75,6 @@ private:
 
 // Stations shaped as the directory serves them, the most clicked first: the first few carry
 // what real data brings (a name in several scripts, an empty name, a huge tag field, numbers
-// as text, fields of the wrong type, a station with no resolved URL); tags, countries and
-// languages repeat in turn after them.
+// as text, fields of the wrong type, a station with no resolved URL, one with no URL at all);
+// tags, countries and languages repeat in turn after them.
 QJsonArray makeStations(int count);

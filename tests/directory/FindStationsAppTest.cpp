@@ -132,6 +132,12 @@ TEST_F(FindStationsApp, ReturnAddsTheSelectedStationsWithTheirFirstTagAndKnownUr
     QTest::keyClick(results, Qt::Key_Return);
     EXPECT_EQ(alerts(), QStringList{"Station 6\nURL already exists"});
     EXPECT_EQ(h.storedCast().size(), before);
+
+    // A station the directory knows no stream of is refused as a file without one is.
+    select({11, 12});
+    QTest::keyClick(results, Qt::Key_Return);
+    EXPECT_EQ(alerts(), QStringList{"Station 11\nInvalid URL"});
+    EXPECT_EQ(h.storedCast().size(), before + 1);
 }
 
 TEST_F(FindStationsApp, StationsDraggedOntoTheTableAreAdded)
