@@ -334,6 +334,10 @@ TEST_F(SingleInstanceTest, IdlePeersAreHungUpOnAndDoNotKeepLaterStartsOut)
 TEST_F(SingleInstanceTest, RunningOutOfDescriptorsOnlyDelaysLaterStarts)
 {
     Running running(storePath());
+    auto before = secondStart({"/tmp/Before.m3u"});
+    ASSERT_TRUE(serve(before));
+    EXPECT_EQ(before.get(), SingleInstance::Start::HandedOver);
+
     // This process may open only a few more descriptors, and idle peers take them all
     // before the running instance can take any of theirs.
     rlimit saved;
@@ -358,7 +362,7 @@ TEST_F(SingleInstanceTest, RunningOutOfDescriptorsOnlyDelaysLaterStarts)
     ::setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_TRUE(served);
     EXPECT_EQ(start.get(), SingleInstance::Start::HandedOver);
-    EXPECT_EQ(running.received, QList<QStringList>({{"/tmp/After.m3u"}}));
+    EXPECT_EQ(running.received, QList<QStringList>({{"/tmp/Before.m3u"}, {"/tmp/After.m3u"}}));
 }
 
 TEST_F(SingleInstanceTest, TheSocketOfAnInstanceThatDiedIsTakenOver)
