@@ -2,6 +2,8 @@
 #include "intake/Offer.h"
 #include "platform/FileName.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/SettingsLock.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 
@@ -45,18 +47,24 @@ void answerHelpOrVersion(int argc, char **argv)
 
 // The files named on the command line, as absolute paths, so that a running instance that
 // takes them over finds them from its own working folder. File managers may pass file URLs.
-// A stream's URL is no path and goes as it is.
+// A stream's URL is no path and goes as it is. An argument too long to be the path of any
+// file is left out, with a line in the log: it could only give an alert too large to lay out,
+// and the running instance refuses it.
 QStringList openedFiles(const QStringList &arguments)
 {
     QStringList paths;
     for (const QString &argument : arguments) {
         const QUrl url(argument);
-        if (!url.isLocalFile() && Offer::isStreamUrl(argument)) {
-            paths.append(argument);
-            continue;
-        }
-        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
-        paths.append(QFileInfo(path).absoluteFilePath());
+        const QString path =
+            !url.isLocalFile() && Offer::isStreamUrl(argument)
+                ? argument
+                : QFileInfo(url.isLocalFile() ? url.toLocalFile() : argument).absoluteFilePath();
+        if (SingleInstance::canNameAFile(path))
+            paths.append(path);
+        else
+            Log::write(QStringLiteral("Left out an argument of %1 bytes: no file has so long a "
+                                      "path or name")
+                           .arg(argument.toUtf8().size()));
     }
     return paths;
 }
@@ -69,8 +77,14 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     answerHelpOrVersion(argc, argv);
 
-    // Made first, so the station list is read while the toolkit starts.
-    auto settings = std::make_unique<UserDefaults>();
+    // Only the holder of the settings' lock reads and writes the settings; it is let go last,
+    // once they are on disk. Taken first, so the holder reads the station list while the
+    // toolkit starts.
+    const QString storePath = UserDefaults::standardPath();
+    SettingsLock lock(storePath);
+    std::unique_ptr<UserDefaults> settings;
+    if (lock.tryLock())
+        settings = std::make_unique<UserDefaults>(storePath);
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
     // Closing the last window quits, and the quit steps run on the way out.
@@ -85,10 +99,19 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     describe(parser);
     parser.process(arguments);
-    const QStringList files = openedFiles(parser.positionalArguments());
-    SingleInstance instance(settings->path());
-    if (instance.handOverOrListen(files))
+    QStringList files = openedFiles(parser.positionalArguments());
+    SingleInstance instance(lock);
+    switch (instance.handOverOrListen(files)) {
+    case SingleInstance::Start::HandedOver:
         return 0;
+    case SingleInstance::Start::NoAnswer:
+        return 1;
+    case SingleInstance::Start::Run:
+        break;
+    }
+    // Taken over from an instance that ended meanwhile: its last settings are on disk now.
+    if (!settings)
+        settings = std::make_unique<UserDefaults>(storePath);
 
     Localization::install(&app);
     TerminationSignals terminationSignals;

@@ -416,6 +416,20 @@ TEST_F(LinksTest, AFileWhoseNameIsNotUtf8IsAdded)
     EXPECT_TRUE(QTest::qWaitFor([this] { return castNames().size() == 3; }, 30000));
     EXPECT_EQ(castNames().value(2), u"R\ufffdck"_s);
     EXPECT_EQ(castUris().value(2), "http://rock.example/");
+
+    // And handed over by a second start to the one that runs.
+    const QByteArray forwarded = writeNamed("Bl\xfc"
+                                            "es.m3u",
+                                            "http://blues.example/\n");
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf '%b' \"$1\")\"", VELMORA_EXECUTABLE,
+                             QString::fromLatin1(QByteArray(forwarded).replace("\xfc", "\\0374"))});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return castNames().size() == 4; }, 30000));
+    EXPECT_EQ(castNames().value(3), u"Bl\ufffdes"_s);
+    EXPECT_EQ(castUris().value(3), "http://blues.example/");
 }
 
 } // namespace
