@@ -47,9 +47,12 @@ qsizetype sequenceLength(const QByteArray &bytes, qsizetype i)
     return length;
 }
 
-bool isCarriedByte(QChar c)
+// A carried byte is a lone low surrogate in the escape range; the same code unit after a high
+// surrogate is the second half of a character beyond the BMP (an emoji, say).
+bool isCarriedByte(QStringView name, qsizetype i)
 {
-    return c.unicode() >= Escape + 0x80 && c.unicode() <= Escape + 0xFF;
+    const char16_t c = name[i].unicode();
+    return c >= Escape + 0x80 && c <= Escape + 0xFF && (i == 0 || !name[i - 1].isHighSurrogate());
 }
 
 } // namespace
@@ -81,7 +84,7 @@ QByteArray FileName::encode(const QString &name)
     qsizetype i = 0;
     while (i < name.size()) {
         qsizetype run = i;
-        while (run < name.size() && !isCarriedByte(name.at(run)))
+        while (run < name.size() && !isCarriedByte(name, run))
             ++run;
         bytes += QStringView(name).sliced(i, run - i).toUtf8();
         if (run < name.size()) {
@@ -96,9 +99,9 @@ QByteArray FileName::encode(const QString &name)
 QString FileName::displayed(const QString &name)
 {
     QString shown = name;
-    for (QChar &c : shown) {
-        if (isCarriedByte(c))
-            c = QChar::ReplacementCharacter;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isCarriedByte(name, i))
+            shown[i] = QChar::ReplacementCharacter;
     }
     return shown;
 }

@@ -18,6 +18,8 @@ TEST(FileName, CarriesEveryByteOfAName)
     const QList<Case> cases{
         {"Radio.m3u", u"Radio.m3u"_qs},
         {"Caf\xc3\xa9 \xf0\x9f\x8e\xb5.pls", QString::fromUtf8("Caf\xc3\xa9 \xf0\x9f\x8e\xb5.pls")},
+        // U+1F4FB, whose second half lies in the range that carries bytes
+        {"\xf0\x9f\x93\xbb Radio", QString::fromUtf8("\xf0\x9f\x93\xbb Radio")},
         {"Caf\xe9.pls", u"Caf\ufffd.pls"_qs},                 // Latin-1
         {"\xc0\xaf", u"\ufffd\ufffd"_qs},                     // overlong '/'
         {"\xed\xa0\x80x", u"\ufffd\ufffd\ufffdx"_qs},         // an encoded surrogate
