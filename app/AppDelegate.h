@@ -55,6 +55,7 @@ public:
 
     // What plays: state, stream title, station name and volume, each with its signal.
     NowPlaying *nowPlaying() { return m_playback.nowPlaying(); }
+    // The starts and stops of the stations' streams.
     Playback *playback() { return &m_playback; }
 
     // Files opened with Velmora, in the order given: each adds a station tagged "Default"
