@@ -121,6 +121,23 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
             volumeSlider->setValue(volumeSlider->value() - VolumeStep);
     });
 
+    // The stations live on in memory and every change tries the disk again, but the user
+    // should know that they are not being kept; the store tells once.
+    m_defaults->setWriteFailureHandler([this](const QString &) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (window)
+                    AlertQueue::of(window)->begin(
+                        Localization::string("Settings Cannot Be Saved"),
+                        Localization::string("Velmora cannot write its settings file, so "
+                                             "changes to the station list are not kept yet. "
+                                             "It tries again with every change and when it "
+                                             "quits."));
+            },
+            Qt::QueuedConnection);
+    });
+
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
     connect(bank, &ArrayController::rowsChanged, this,
@@ -132,6 +149,7 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
 
 AppDelegate::~AppDelegate()
 {
+    m_defaults->setWriteFailureHandler({});
     // A change not stored yet is stored now: no station is lost on the way out.
     writeStations();
 }

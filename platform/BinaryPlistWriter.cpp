@@ -94,13 +94,34 @@ qsizetype BinaryPlistWriter::addString(const QString &text)
     return index;
 }
 
-// Values of types a property list has no form for are written as their toString() when
-// QVariant can convert them, else as an empty string, as the XML writer does; so are dates
-// outside the years 1 to 9999, which the XML form cannot carry.
 qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
 {
     using Kind = PropertyList::Kind;
-    switch (PropertyList::kindOf(value)) {
+    const Kind kind = PropertyList::kindOf(value);
+    if (kind != Kind::Array && kind != Kind::Dict && kind != Kind::Data)
+        return addValue(kind, value, depth);
+    // A container or data shared by several references (a record added twice, or what a
+    // file of shared references was read into) is written once, as the file it came from
+    // held it: written out per reference, a few hundred bytes can become gigabytes.
+    const PropertyList::Identity identity = PropertyList::identity(value);
+    if (!identity.data)
+        return addValue(kind, value, depth);
+    const auto found = m_shared.constFind(identity);
+    if (found != m_shared.cend())
+        return found.value();
+    const qsizetype index = addValue(kind, value, depth);
+    if (index >= 0)
+        m_shared.insert(identity, index);
+    return index;
+}
+
+// Values of types a property list has no form for are written as their toString() when
+// QVariant can convert them, else as an empty string, as the XML writer does; so are dates
+// outside the years 1 to 9999, which the XML form cannot carry.
+qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &value, int depth)
+{
+    using Kind = PropertyList::Kind;
+    switch (kind) {
     case Kind::Bool:
         return addBool(value.toBool());
     case Kind::Integer: {

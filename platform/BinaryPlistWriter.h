@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PropertyList.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -8,8 +10,8 @@
 #include <vector>
 
 // Writes binary property lists ("bplist00") in one pass over the value. Equal strings are
-// written once (the keys of a list of records, mostly), and offsets and references take the
-// fewest bytes that hold them.
+// written once (the keys of a list of records, mostly), so is a container or data that
+// several references share, and offsets and references take the fewest bytes that hold them.
 class BinaryPlistWriter
 {
 public:
@@ -27,6 +29,7 @@ private:
     };
 
     qsizetype add(const QVariant &value, int depth);
+    qsizetype addValue(PropertyList::Kind kind, const QVariant &value, int depth);
     qsizetype addScalar();
     qsizetype addString(const QString &text);
     qsizetype addBool(bool value);
@@ -38,6 +41,7 @@ private:
     std::vector<qsizetype> m_pending;
     QByteArray m_scalars;
     QHash<QString, qsizetype> m_strings;
+    QHash<PropertyList::Identity, qsizetype> m_shared;
     qsizetype m_true = -1;
     qsizetype m_false = -1;
 };

@@ -38,6 +38,8 @@ public:
 
     QVariantMap toMap() const;
     bool isSharedWith(const PlistDictionary &other) const { return d == other.d; }
+    // The data copies share; null when empty.
+    const void *sharedData() const { return d.constData(); }
     // Asks the processor to bring the values in ahead of use, for a pass over many records.
     void prefetch() const
     {

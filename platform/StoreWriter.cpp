@@ -4,8 +4,52 @@
 #include "platform/PropertyList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The six characters QTemporaryFile puts in place of XXXXXX.
+QByteArray temporaryName(const QByteArray &path)
+{
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = path + '.';
+    for (int i = 0; i < 6; ++i)
+        name.append(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+    return name;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        // A short write is what a full disk gives first; the next one says why.
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
 
 StoreWriter::StoreWriter(QString path) : m_path(std::move(path)), m_thread([this] { run(); }) {}
 
@@ -34,6 +78,24 @@ void StoreWriter::flush()
     m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
 }
 
+bool StoreWriter::lastWriteFailed(QString *reason)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_failure && reason)
+        *reason = *m_failure;
+    return m_failure.has_value();
+}
+
+void StoreWriter::setFailureHandler(std::function<void(const QString &)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_failureHandler = std::move(handler);
+    if (m_failureHandler && m_failure && !m_failureTold) {
+        m_failureTold = true;
+        m_failureHandler(*m_failure);
+    }
+}
+
 void StoreWriter::run()
 {
     // The snapshot last written stays here until the next one comes: the values it replaced
@@ -49,23 +111,81 @@ void StoreWriter::run()
         m_writing = true;
         lock.unlock();
         written = {};
-        write(snapshot);
+        QString reason;
+        const bool ok = write(snapshot, &reason);
         written = std::move(snapshot);
         lock.lock();
         m_writing = false;
+        if (ok) {
+            m_failure.reset();
+        } else {
+            m_failure = reason;
+            if (m_failureHandler && !m_failureTold) {
+                m_failureTold = true;
+                m_failureHandler(reason);
+            }
+        }
         m_changed.notify_all();
     }
 }
 
-bool StoreWriter::write(const QVariantMap &snapshot) const
+bool StoreWriter::write(const QVariantMap &snapshot, QString *reason) const
 {
     const QByteArray bytes = PropertyList::writeBinary(snapshot);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Log::write(QStringLiteral("Could not write the settings to %1: %2")
-                       .arg(m_path, file.errorString()));
+    if (!writeFile(m_path, bytes, reason)) {
+        Log::write(QStringLiteral("Could not write the settings to %1: %2").arg(m_path, *reason));
         return false;
+    }
+    return true;
+}
+
+bool StoreWriter::writeFile(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    // A settings file kept among the user's dotfiles may be a link: the link stays.
+    QString target = path;
+    for (int i = 0; i < 16 && QFileInfo(target).isSymLink(); ++i)
+        target = QFileInfo(target).symLinkTarget();
+    const QByteArray final = QFile::encodeName(target);
+
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = temporaryName(final);
+        // 0666 under the umask, as a new file gets; an existing file's own mode is kept below.
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *reason = systemReason();
+        return false;
+    }
+    struct stat existing = {};
+    bool ok = true;
+    if (::stat(final.constData(), &existing) == 0)
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok)
+        *reason = systemReason();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        *reason = systemReason();
+    }
+    if (ok && ::rename(temporary.constData(), final.constData()) != 0) {
+        ok = false;
+        *reason = systemReason();
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // The rename itself is on disk once the folder is.
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
 }

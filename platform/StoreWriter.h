@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -24,10 +26,20 @@ public:
     void submit(QVariantMap snapshot);
     // Returns once every snapshot submitted so far is on disk (or failed to be written).
     void flush();
+    // Whether the last write failed, and why, in the system's words.
+    bool lastWriteFailed(QString *reason = nullptr);
+    // Told the reason of the first write that fails, on the writer's thread, or at once when
+    // one has failed already. Called once in the writer's life; an empty handler stops it.
+    void setFailureHandler(std::function<void(const QString &reason)> handler);
+
+    // Bytes to a file, whole or not at all, through a temporary file beside it named as
+    // QSaveFile names them (the path, a dot and six letters or digits). A path that is a
+    // symbolic link has its target replaced. On failure, reason says why.
+    static bool writeFile(const QString &path, const QByteArray &bytes, QString *reason);
 
 private:
     void run();
-    bool write(const QVariantMap &snapshot) const;
+    bool write(const QVariantMap &snapshot, QString *reason) const;
 
     const QString m_path;
     std::mutex m_mutex;
@@ -35,5 +47,8 @@ private:
     std::optional<QVariantMap> m_pending;
     bool m_writing = false;
     bool m_stopping = false;
+    std::optional<QString> m_failure; // the reason the last write failed
+    std::function<void(const QString &)> m_failureHandler;
+    bool m_failureTold = false;
     std::thread m_thread;
 };
