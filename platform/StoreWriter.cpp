@@ -1,5 +1,6 @@
 #include "platform/StoreWriter.h"
 
+#include "platform/BinaryPlistWriter.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
 
@@ -75,6 +76,10 @@ void StoreWriter::submit(QVariantMap snapshot)
 void StoreWriter::flush()
 {
     std::unique_lock lock(m_mutex);
+    // Who waits wants the newest on disk: a write of an older snapshot is given up. Only
+    // then, so that changes coming faster than a long list is written still get written.
+    if (m_pending && m_writing)
+        m_superseded = true;
     m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
 }
 
@@ -109,16 +114,17 @@ void StoreWriter::run()
         QVariantMap snapshot = std::move(*m_pending);
         m_pending.reset();
         m_writing = true;
+        m_superseded = false;
         lock.unlock();
         written = {};
         QString reason;
-        const bool ok = write(snapshot, &reason);
+        const Outcome outcome = write(snapshot, &reason);
         written = std::move(snapshot);
         lock.lock();
         m_writing = false;
-        if (ok) {
+        if (outcome == Outcome::Written) {
             m_failure.reset();
-        } else {
+        } else if (outcome == Outcome::Failed) {
             m_failure = reason;
             if (m_failureHandler && !m_failureTold) {
                 m_failureTold = true;
@@ -129,15 +135,22 @@ void StoreWriter::run()
     }
 }
 
-bool StoreWriter::write(const QVariantMap &snapshot, QString *reason) const
+StoreWriter::Outcome StoreWriter::write(const QVariantMap &snapshot, QString *reason)
 {
-    const QByteArray bytes = PropertyList::writeBinary(snapshot);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (!writeFile(m_path, bytes, reason)) {
+    const QByteArray bytes = BinaryPlistWriter::write(snapshot, &m_superseded);
+    if (m_superseded)
+        return Outcome::Superseded;
+    // Only a value nested deeper than a property list may be gives nothing; the old file
+    // is better than an empty one.
+    if (bytes.isEmpty())
+        *reason = QStringLiteral("the settings are nested too deeply to be written");
+    else
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (bytes.isEmpty() || !writeFile(m_path, bytes, reason)) {
         Log::write(QStringLiteral("Could not write the settings to %1: %2").arg(m_path, *reason));
-        return false;
+        return Outcome::Failed;
     }
-    return true;
+    return Outcome::Written;
 }
 
 bool StoreWriter::writeFile(const QString &path, const QByteArray &bytes, QString *reason)

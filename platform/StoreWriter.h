@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -24,7 +25,9 @@ public:
     StoreWriter &operator=(const StoreWriter &) = delete;
 
     void submit(QVariantMap snapshot);
-    // Returns once every snapshot submitted so far is on disk (or failed to be written).
+    // Returns once every snapshot submitted so far is on disk (or failed to be written). A
+    // write under way of a snapshot that a newer one replaces is given up: the newest
+    // reaches the disk soonest (a long list takes seconds to write).
     void flush();
     // Whether the last write failed, and why, in the system's words.
     bool lastWriteFailed(QString *reason = nullptr);
@@ -38,14 +41,17 @@ public:
     static bool writeFile(const QString &path, const QByteArray &bytes, QString *reason);
 
 private:
+    enum class Outcome { Written, Failed, Superseded };
     void run();
-    bool write(const QVariantMap &snapshot, QString *reason) const;
+    Outcome write(const QVariantMap &snapshot, QString *reason);
 
     const QString m_path;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<QVariantMap> m_pending;
     bool m_writing = false;
+    // Set by flush() when a newer snapshot waits while one is written.
+    std::atomic<bool> m_superseded = false;
     bool m_stopping = false;
     std::optional<QString> m_failure; // the reason the last write failed
     std::function<void(const QString &)> m_failureHandler;
