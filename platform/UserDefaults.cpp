@@ -60,7 +60,7 @@ UserDefaults::Loaded UserDefaults::load(const QString &path)
     if (PropertyList::kindOf(salvaged) != PropertyList::Kind::Dict)
         return {{}, true, QStringLiteral("it is not a readable settings file")};
     return {PlistDictionary::of(salvaged).toMap(), true,
-            QStringLiteral("it could be read only in part: %1 unreadable values were left out")
+            QStringLiteral("it could be read only in part, unreadable values left out: %1")
                 .arg(leftOut)};
 }
 

@@ -187,7 +187,8 @@ TEST_F(UserDefaultsTest, ADamagedFileGivesEveryStationThatCanBeRead)
         ASSERT_EQ(asideFiles().size(), 1);
         EXPECT_EQ(fileBytes(dir.filePath("velmora/" + asideFiles().first())), bytes);
         ASSERT_EQ(log.texts().size(), 1) << log.texts().join('\n').toStdString();
-        EXPECT_TRUE(log.texts().first().contains("unreadable values were left out"));
+        EXPECT_TRUE(
+            log.texts().first().contains("read only in part, unreadable values left out: 1)"));
         // What could be read is the new file.
         EXPECT_TRUE(PropertyList::equal(PropertyList::read(fileBytes(path())).toMap().value("cast"),
                                         c.cast));
