@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QVariant compact = PropertyList::readXml(bytes, PropertyList::Dictionaries::Compact);
     require(compact.isValid() == value.isValid());
     // Salvaging reads a sound document as it is, and never more than the document holds.
+    // (A binary document is salvaged as one: the other target covers it.)
+    if (bytes.startsWith("bplist00"))
+        return 0;
     qsizetype leftOut = -1;
     const QVariant salvaged = PropertyList::readSalvaging(bytes, &leftOut);
     require(leftOut >= 0);

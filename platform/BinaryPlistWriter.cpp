@@ -231,26 +231,40 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
             return -1;
         const qsizetype index = qsizetype(m_objects.size());
         m_objects.push_back({ContainerDict, 0, 0});
-        const PlistDictionary dict = PlistDictionary::of(value);
         const size_t base = m_pending.size();
-        // The records of a list share one list of keys: its keys are looked up once. Not so
-        // the dict made here of a map, whose keys go when it goes.
-        const bool held = value.metaType() == QMetaType::fromType<PlistDictionary>();
-        if (!held || dict.keysData() != m_lastKeys ||
-            qsizetype(m_lastKeyIndices.size()) != dict.size()) {
-            m_lastKeyIndices.clear();
-            for (qsizetype i = 0; i < dict.size(); ++i)
-                m_lastKeyIndices.push_back(addString(dict.keyAt(i)));
-            m_lastKeys = held ? dict.keysData() : nullptr;
+        qsizetype count = 0;
+        if (value.metaType() == QMetaType::fromType<PlistDictionary>()) {
+            const auto &dict = *static_cast<const PlistDictionary *>(value.constData());
+            count = dict.size();
+            // The records of a list share one list of keys: its keys are looked up once.
+            if (dict.keysData() != m_lastKeys || qsizetype(m_lastKeyIndices.size()) != count) {
+                m_lastKeyIndices.clear();
+                for (qsizetype i = 0; i < count; ++i)
+                    m_lastKeyIndices.push_back(addString(dict.keyAt(i)));
+                m_lastKeys = dict.keysData();
+            }
+            m_pending.insert(m_pending.end(), m_lastKeyIndices.begin(), m_lastKeyIndices.end());
+            for (qsizetype i = 0; i < count; ++i) {
+                const qsizetype child = add(dict.valueAt(i), depth + 1);
+                if (child < 0)
+                    return -1;
+                m_pending.push_back(child);
+            }
+        } else {
+            // Read in place, not through a copy, so that its texts are seen as shared or
+            // not just as in the compact form, and written alike.
+            const auto &map = *static_cast<const QVariantMap *>(value.constData());
+            count = map.size();
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                m_pending.push_back(addString(it.key()));
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                const qsizetype child = add(it.value(), depth + 1);
+                if (child < 0)
+                    return -1;
+                m_pending.push_back(child);
+            }
         }
-        m_pending.insert(m_pending.end(), m_lastKeyIndices.begin(), m_lastKeyIndices.end());
-        for (qsizetype i = 0; i < dict.size(); ++i) {
-            const qsizetype child = add(dict.valueAt(i), depth + 1);
-            if (child < 0)
-                return -1;
-            m_pending.push_back(child);
-        }
-        m_objects[size_t(index)] = {ContainerDict, qsizetype(m_refs.size()), dict.size()};
+        m_objects[size_t(index)] = {ContainerDict, qsizetype(m_refs.size()), count};
         m_refs.insert(m_refs.end(), m_pending.begin() + qsizetype(base), m_pending.end());
         m_pending.resize(base);
         return index;
