@@ -168,6 +168,22 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     m_windowMemory = new WindowMemory(m_defaults, mainWindow);
     afterFirstPaint(mainWindow->table()->viewport(),
                     [this, mainWindow] { joinDesktop(mainWindow); });
+    // The stations live on in memory and every change tries the disk again, but the user
+    // should know that they are not being kept; the store tells once.
+    m_defaults->setWriteFailureHandler([this](const QString &) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (window)
+                    AlertQueue::of(window)->begin(
+                        Localization::string("Settings Cannot Be Saved"),
+                        Localization::string("Velmora cannot write its settings file, so "
+                                             "changes to the station list are not kept yet. "
+                                             "It tries again with every change and when it "
+                                             "quits."));
+            },
+            Qt::QueuedConnection);
+    });
 
     // A renamed station is no reported change of the list, but a rename the user made in
     // the table should survive a restart all the same.
@@ -180,6 +196,7 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
 
 AppDelegate::~AppDelegate()
 {
+    m_defaults->setWriteFailureHandler({});
     // A change not stored yet is stored now: no station is lost on the way out.
     writeStations();
 }

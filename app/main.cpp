@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace {
 
 void describe(QCommandLineParser &parser)
@@ -126,5 +128,7 @@ int main(int argc, char **argv)
                          program.window.activateWindow();
                      });
     program.launch(files);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Settings that reached neither their file nor a rescue file beside it end in failure.
+    return program.defaults.save() ? status : EXIT_FAILURE;
 }

@@ -14,25 +14,6 @@ void require(bool condition)
         std::abort();
 }
 
-// The number of values in the tree as the writers see it, counting no further than limit:
-// shared objects are written out once per reference.
-qsizetype expandedSize(const QVariant &value, qsizetype limit)
-{
-    qsizetype count = 1;
-    if (value.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &item : value.toList()) {
-            if (count > limit)
-                break;
-            count += expandedSize(item, limit - count);
-        }
-    } else if (value.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend() && count <= limit; ++it)
-            count += expandedSize(it.value(), limit - count);
-    }
-    return count;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -43,8 +24,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Dictionaries held compactly are the same values, refused where maps are refused.
     const QVariant compact = PropertyList::readBinary(bytes, PropertyList::Dictionaries::Compact);
     require(compact.isValid() == value.isValid());
-    if (!value.isValid() || expandedSize(value, 100000) > 100000)
+
+    // Whatever is read, salvaged or not, is within the expansion bounds, however its
+    // objects are shared.
+    qsizetype leftOut = -1;
+    const QVariant salvaged = PropertyList::readSalvaging(bytes, &leftOut);
+    require(leftOut >= 0);
+    if (salvaged.isValid())
+        require(PropertyList::expandedSize(salvaged).within());
+    if (!value.isValid())
         return 0;
+    const PropertyList::Expanded expanded = PropertyList::expandedSize(value);
+    require(expanded.within());
+    require(PropertyList::expandedSize(compact).values == expanded.values);
+    // Comparing trees meets shared objects once per reference: beyond this it is slow, not
+    // wrong.
+    if (expanded.values > 100000)
+        return 0;
+    // Salvaging reads a sound document as it is.
+    require(leftOut == 0 && PropertyList::equal(salvaged, value));
     require(PropertyList::equal(compact, value));
     require(PropertyList::writeBinary(compact) == PropertyList::writeBinary(value));
     require(PropertyList::equal(PropertyList::readBinary(PropertyList::writeBinary(value)), value));

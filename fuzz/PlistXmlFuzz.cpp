@@ -24,8 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Dictionaries held compactly are the same values, refused where maps are refused.
     const QVariant compact = PropertyList::readXml(bytes, PropertyList::Dictionaries::Compact);
     require(compact.isValid() == value.isValid());
+    // Salvaging reads a sound document as it is, and never more than the document holds.
+    // (A binary document is salvaged as one: the other target covers it.)
+    if (bytes.startsWith("bplist00"))
+        return 0;
+    qsizetype leftOut = -1;
+    const QVariant salvaged = PropertyList::readSalvaging(bytes, &leftOut);
+    require(leftOut >= 0);
+    if (salvaged.isValid())
+        require(PropertyList::expandedSize(salvaged).text <= quint64(size));
     if (!value.isValid())
         return 0;
+    require(leftOut == 0 && PropertyList::equal(salvaged, value));
     require(PropertyList::equal(compact, value));
     require(PropertyList::writeXml(compact) == PropertyList::writeXml(value));
     // Whatever XML held, XML can hold again: both forms must be exact.

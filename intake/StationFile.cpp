@@ -2,9 +2,8 @@
 
 #include "library/StationList.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 bool StationFile::write(const QString &path, const QList<RecordRef> &records)
@@ -26,15 +25,10 @@ bool StationFile::write(const QString &path, const QList<RecordRef> &records)
 std::optional<QList<RecordRef>> StationFile::read(const QString &path)
 {
     // A folder, a pipe or a device is no station file, and reading one could block.
-    if (!QFileInfo(path).isFile())
+    const RegularFile::Contents file = RegularFile::read(path);
+    if (file.outcome != RegularFile::Outcome::Read)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return read(bytes);
+    return read(file.bytes);
 }
 
 std::optional<QList<RecordRef>> StationFile::read(const QByteArray &bytes)

@@ -27,13 +27,17 @@ double toDouble(quint64 bits)
 
 } // namespace
 
-QVariant BinaryPlistReader::read(const QByteArray &bytes, PropertyList::Dictionaries dictionaries)
+QVariant BinaryPlistReader::read(const QByteArray &bytes, PropertyList::Dictionaries dictionaries,
+                                 qsizetype *leftOut)
 {
     BinaryPlistReader reader(bytes, dictionaries);
-    if (!reader.readTrailer())
+    reader.m_leftOut = leftOut;
+    if (!reader.readTrailer() && !(leftOut && reader.findObjects()))
         return {};
     reader.countReferences();
-    return reader.object(reader.m_top, 0);
+    Expanded size;
+    const QVariant value = reader.object(reader.m_top, 0, &size);
+    return reader.m_tooLarge ? QVariant() : value;
 }
 
 BinaryPlistReader::BinaryPlistReader(const QByteArray &bytes,
@@ -65,6 +69,96 @@ bool BinaryPlistReader::readTrailer()
     return true;
 }
 
+// A file cut short has lost its trailer and the table of offsets before it. Writers put the
+// objects one after the other from the top one on, so they are found again by walking them.
+// The size of a reference went with the trailer: each is tried, and the one that walks
+// furthest through the file is taken.
+bool BinaryPlistReader::findObjects()
+{
+    if (m_size <= HeaderSize || std::memcmp(m_data, "bplist00", 8) != 0)
+        return false;
+    m_tableOffset = m_size; // the end of the objects, for the bounds of readLength
+    quint64 furthest = HeaderSize;
+    for (int refSize : {1, 2, 4, 8}) {
+        std::vector<quint64> offsets;
+        quint64 at = HeaderSize;
+        for (qint64 extent; at < m_size && (extent = extentOf(at, refSize)) > 0;
+             at += quint64(extent))
+            offsets.push_back(at);
+        if (at > furthest) {
+            furthest = at;
+            m_offsets = std::move(offsets);
+            m_refSize = refSize;
+        }
+    }
+    if (m_offsets.empty())
+        return false;
+    m_count = m_offsets.size();
+    m_top = 0;
+    m_tableOffset = furthest;
+    m_states.assign(m_count, State::Unread);
+    return true;
+}
+
+// The bytes the object at offset takes, or -1 when no object starts there or it runs past
+// the end of the objects.
+qint64 BinaryPlistReader::extentOf(quint64 offset, int refSize) const
+{
+    const quint8 marker = m_data[offset];
+    const int info = marker & 0x0F;
+    quint64 size = 0;
+    switch (marker >> 4) {
+    case 0x0:
+        size = marker == 0x00 || marker == 0x08 || marker == 0x09 || marker == 0x0F ? 1 : 0;
+        break;
+    case 0x1:
+        size = info <= 4 ? 1 + (quint64(1) << info) : 0;
+        break;
+    case 0x2:
+        size = info == 2 || info == 3 ? 1 + (quint64(1) << info) : 0;
+        break;
+    case 0x3:
+        size = marker == 0x33 ? 9 : 0;
+        break;
+    case 0x8:
+        size = info < 8 ? quint64(info) + 2 : 0;
+        break;
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7:
+    case 0xA:
+    case 0xC:
+    case 0xD: {
+        quint64 at = offset + 1;
+        quint64 length = 0;
+        if (!readLength(&at, marker, &length))
+            return -1;
+        const int type = marker >> 4;
+        const quint64 unit = type == 0x6   ? 2
+                             : type == 0xD ? 2 * quint64(refSize)
+                             : type >= 0xA ? quint64(refSize)
+                                           : 1;
+        if (length > (m_tableOffset - at) / unit)
+            return -1;
+        size = at - offset + length * unit;
+        break;
+    }
+    default:
+        break;
+    }
+    if (size == 0 || size > m_tableOffset - offset)
+        return -1;
+    return qint64(size);
+}
+
+quint64 BinaryPlistReader::offsetOf(quint64 index) const
+{
+    if (!m_offsets.empty())
+        return m_offsets[index];
+    return readUInt(m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
+}
+
 // How often each object is referenced, counted up to "more than once". Objects that are not
 // well formed are passed over here; decoding refuses them later.
 void BinaryPlistReader::countReferences()
@@ -72,8 +166,7 @@ void BinaryPlistReader::countReferences()
     m_references.assign(m_count, 0);
     m_references[m_top] = 1; // the reader itself asks for the top object
     for (quint64 index = 0; index < m_count; ++index) {
-        const quint64 offset =
-            readUInt(m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
+        const quint64 offset = offsetOf(index);
         if (offset < HeaderSize || offset >= m_tableOffset)
             continue;
         const quint8 marker = m_data[offset];
@@ -103,33 +196,62 @@ quint64 BinaryPlistReader::readUInt(quint64 at, int size) const
     return value;
 }
 
-QVariant BinaryPlistReader::object(quint64 index, int depth)
+QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)
 {
     if (index >= m_count)
         return {};
     switch (m_states[index]) {
-    case State::Read:
-        return m_shared.value(index); // only shared objects are asked for twice
+    case State::Read: {
+        // Only shared objects are asked for twice.
+        const auto found = m_shared.constFind(index);
+        if (found == m_shared.cend() || !grow(size, found->second))
+            return {};
+        return found->first;
+    }
     case State::Reading:
         return {}; // a cycle
     case State::Unread:
         break;
     }
-    const quint64 offset = readUInt(m_tableOffset + index * quint64(m_offsetSize), m_offsetSize);
+    const quint64 offset = offsetOf(index);
     if (offset < HeaderSize || offset >= m_tableOffset)
         return {};
     m_states[index] = State::Reading;
-    QVariant value = decode(offset, depth);
+    Expanded own;
+    QVariant value = decode(offset, depth, &own);
     if (!value.isValid())
         return {};
     if (m_references[index] > 1)
-        m_shared.insert(index, value);
+        m_shared.insert(index, {value, own});
     m_states[index] = State::Read;
+    if (!grow(size, own))
+        return {};
     return value;
 }
 
-QVariant BinaryPlistReader::decode(quint64 offset, int depth)
+bool BinaryPlistReader::grow(Expanded *size, const Expanded &part)
 {
+    // Both sums are within the bounds before, so adding cannot overflow.
+    size->values += part.values;
+    size->text += part.text;
+    if (!size->within())
+        m_tooLarge = true;
+    return !m_tooLarge;
+}
+
+// Whether a value that could not be read may be passed over rather than failing its
+// container: only when salvaging, and never past the bounds, where nothing is kept.
+bool BinaryPlistReader::leaveOut()
+{
+    if (!m_leftOut || m_tooLarge)
+        return false;
+    ++*m_leftOut;
+    return true;
+}
+
+QVariant BinaryPlistReader::decode(quint64 offset, int depth, Expanded *size)
+{
+    size->values = 1;
     const quint8 marker = m_data[offset];
     const int info = marker & 0x0F;
     quint64 at = offset + 1;
@@ -171,22 +293,31 @@ QVariant BinaryPlistReader::decode(quint64 offset, int depth)
 
     switch (marker >> 4) {
     case 0x4:
-        if (length > left)
-            return {};
-        return QByteArray(bytes, qsizetype(length));
     case 0x5:
-        // Meant to be ASCII; other bytes are taken as Latin-1 rather than refused.
+    case 0x7:
         if (length > left)
             return {};
-        return QString::fromLatin1(bytes, qsizetype(length));
+        size->text = length; // a UTF-8 text has no more characters than bytes
+        break;
     case 0x6:
         if (length > left / 2)
             return {};
+        size->text = length;
+        break;
+    default:
+        break;
+    }
+
+    switch (marker >> 4) {
+    case 0x4:
+        return QByteArray(bytes, qsizetype(length));
+    case 0x5:
+        // Meant to be ASCII; other bytes are taken as Latin-1 rather than refused.
+        return QString::fromLatin1(bytes, qsizetype(length));
+    case 0x6:
         return readUtf16(at, length);
     case 0x7:
         // UTF-8, as newer writers emit; the length counts bytes.
-        if (length > left)
-            return {};
         return QString::fromUtf8(bytes, qsizetype(length));
     case 0xA:
     case 0xC: { // a set reads as an array
@@ -195,10 +326,12 @@ QVariant BinaryPlistReader::decode(quint64 offset, int depth)
         QVariantList list;
         list.reserve(qsizetype(length));
         for (quint64 i = 0; i < length; ++i) {
-            QVariant item = object(readUInt(at + i * quint64(m_refSize), m_refSize), depth + 1);
-            if (!item.isValid())
+            QVariant item =
+                object(readUInt(at + i * quint64(m_refSize), m_refSize), depth + 1, size);
+            if (item.isValid())
+                list.append(std::move(item));
+            else if (!leaveOut())
                 return {};
-            list.append(std::move(item));
         }
         return list;
     }
@@ -210,14 +343,21 @@ QVariant BinaryPlistReader::decode(quint64 offset, int depth)
         QVarLengthArray<PlistDictionary::Entry, 8> entries;
         QVariantMap map;
         for (quint64 i = 0; i < length; ++i) {
+            // A key counts its text, not as a value of its own.
+            Expanded keySize;
             const QVariant key =
-                object(readUInt(at + i * quint64(m_refSize), m_refSize), depth + 1);
-            if (key.typeId() != QMetaType::QString)
+                object(readUInt(at + i * quint64(m_refSize), m_refSize), depth + 1, &keySize);
+            if (!grow(size, {0, keySize.text}))
                 return {};
             QVariant value =
-                object(readUInt(values + i * quint64(m_refSize), m_refSize), depth + 1);
-            if (!value.isValid())
-                return {};
+                key.typeId() == QMetaType::QString
+                    ? object(readUInt(values + i * quint64(m_refSize), m_refSize), depth + 1, size)
+                    : QVariant();
+            if (!value.isValid()) {
+                if (!leaveOut())
+                    return {};
+                continue;
+            }
             if (m_compact)
                 entries.emplace_back(key.toString(), std::move(value));
             else

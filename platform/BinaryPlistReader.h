@@ -13,18 +13,30 @@
 // against the file, and each object is decoded once: an object referenced from many places
 // is one shared QVariant, so a small file of shared references stays small in memory. Only
 // those objects are kept while reading; the many referenced once (the texts of a long list
-// of records) are not held twice.
+// of records) are not held twice. What the objects stand for when every reference is
+// expanded is counted as they are decoded, and a document past the bounds of PropertyList is
+// refused.
 class BinaryPlistReader
 {
 public:
-    static QVariant read(const QByteArray &bytes, PropertyList::Dictionaries dictionaries);
+    // With leftOut, values that cannot be read are left out of their containers and counted
+    // there, and a file cut short is read as far as its objects go.
+    static QVariant read(const QByteArray &bytes, PropertyList::Dictionaries dictionaries,
+                         qsizetype *leftOut = nullptr);
 
 private:
+    using Expanded = PropertyList::Expanded;
+
     BinaryPlistReader(const QByteArray &bytes, PropertyList::Dictionaries dictionaries);
     bool readTrailer();
+    bool findObjects();
+    quint64 offsetOf(quint64 index) const;
+    qint64 extentOf(quint64 offset, int refSize) const;
     void countReferences();
-    QVariant object(quint64 index, int depth);
-    QVariant decode(quint64 offset, int depth);
+    QVariant object(quint64 index, int depth, Expanded *size);
+    QVariant decode(quint64 offset, int depth, Expanded *size);
+    bool grow(Expanded *size, const Expanded &part);
+    bool leaveOut();
     bool readLength(quint64 *at, quint8 marker, quint64 *length) const;
     quint64 readUInt(quint64 at, int size) const;
     QVariant readInteger(quint64 at, int size) const;
@@ -42,7 +54,10 @@ private:
     quint64 m_tableOffset = 0;
     std::vector<State> m_states;
     std::vector<quint8> m_references; // 0, 1, or 2 for "more than once"
-    QHash<quint64, QVariant> m_shared;
+    std::vector<quint64> m_offsets;   // found by walking the objects when the table is lost
+    QHash<quint64, std::pair<QVariant, Expanded>> m_shared;
+    qsizetype *m_leftOut = nullptr;
+    bool m_tooLarge = false;
     const bool m_compact;
     PlistDictionary::Builder m_dictionaries;
 };

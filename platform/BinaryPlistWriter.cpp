@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -25,10 +26,38 @@ int bytesFor(quint64 value)
     return 8;
 }
 
+// Big-endian, in one append: a write of millions of references spends its time here.
 void appendUInt(QByteArray *out, quint64 value, int size)
 {
-    for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-        out->append(char(value >> shift));
+    char bytes[8] = {};
+    for (int i = size - 1; i >= 0; --i, value >>= 8)
+        bytes[i] = char(value);
+    out->append(bytes, size);
+}
+
+// Whether a container holds another: only such containers can make a value expand beyond
+// what its references number, so only they are looked up by identity (a record of a long
+// list, which holds texts, is not).
+bool holdsContainer(const QVariant &value)
+{
+    const auto isContainer = [](const QVariant &item) {
+        const PropertyList::Kind kind = PropertyList::kindOf(item);
+        return kind == PropertyList::Kind::Array || kind == PropertyList::Kind::Dict;
+    };
+    if (value.typeId() == QMetaType::QVariantList) {
+        const auto &list = *static_cast<const QVariantList *>(value.constData());
+        return std::any_of(list.cbegin(), list.cend(), isContainer);
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        return std::any_of(map.cbegin(), map.cend(), isContainer);
+    }
+    const auto &dict = *static_cast<const PlistDictionary *>(value.constData());
+    for (qsizetype i = 0; i < dict.size(); ++i) {
+        if (isContainer(dict.valueAt(i)))
+            return true;
+    }
+    return false;
 }
 
 void appendInteger(QByteArray *out, qint64 value)
@@ -41,9 +70,10 @@ void appendInteger(QByteArray *out, qint64 value)
 
 } // namespace
 
-QByteArray BinaryPlistWriter::write(const QVariant &value)
+QByteArray BinaryPlistWriter::write(const QVariant &value, const std::atomic<bool> *cancel)
 {
     BinaryPlistWriter writer;
+    writer.m_cancel = cancel;
     if (writer.add(value, 0) < 0)
         return {};
     return writer.finish();
@@ -65,14 +95,20 @@ qsizetype BinaryPlistWriter::addBool(bool value)
     return index;
 }
 
-// ASCII when it can be, else UTF-16BE.
-qsizetype BinaryPlistWriter::addString(const QString &text)
+// ASCII when it can be, else UTF-16BE. Equal texts are written once when they can be
+// repeated: keys, and values whose text is shared with other copies (a tag read from a file,
+// a constant). A text held by one value alone (most names and addresses) is written
+// without looking it up: a table of millions of them cost more than the rest of a write.
+qsizetype BinaryPlistWriter::addString(const QString &text, bool repeated)
 {
-    const auto found = m_strings.constFind(text);
-    if (found != m_strings.cend())
-        return found.value();
+    if (repeated) {
+        const auto found = m_strings.constFind(text);
+        if (found != m_strings.cend())
+            return found.value();
+    }
     const qsizetype index = addScalar();
-    m_strings.insert(text, index);
+    if (repeated)
+        m_strings.insert(text, index);
 
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();
@@ -94,13 +130,37 @@ qsizetype BinaryPlistWriter::addString(const QString &text)
     return index;
 }
 
-// Values of types a property list has no form for are written as their toString() when
-// QVariant can convert them, else as an empty string, as the XML writer does; so are dates
-// outside the years 1 to 9999, which the XML form cannot carry.
 qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
 {
     using Kind = PropertyList::Kind;
-    switch (PropertyList::kindOf(value)) {
+    const Kind kind = PropertyList::kindOf(value);
+    if (kind != Kind::Array && kind != Kind::Dict && kind != Kind::Data)
+        return addValue(kind, value, depth);
+    if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+        return -1;
+    // A container or data shared by several references (what a file of shared references
+    // was read into) is written once, as the file it came from held it: written out per
+    // reference, a few hundred bytes can become gigabytes. A container of scalars only is
+    // written per reference, at most once for each reference a written container holds.
+    const PropertyList::Identity identity = PropertyList::identity(value);
+    if (!identity.data || (kind != Kind::Data && !holdsContainer(value)))
+        return addValue(kind, value, depth);
+    const auto found = m_shared.constFind(identity);
+    if (found != m_shared.cend())
+        return found.value();
+    const qsizetype index = addValue(kind, value, depth);
+    if (index >= 0)
+        m_shared.insert(identity, index);
+    return index;
+}
+
+// Values of types a property list has no form for are written as their toString() when
+// QVariant can convert them, else as an empty string, as the XML writer does; so are dates
+// outside the years 1 to 9999, which the XML form cannot carry.
+qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &value, int depth)
+{
+    using Kind = PropertyList::Kind;
+    switch (kind) {
     case Kind::Bool:
         return addBool(value.toBool());
     case Kind::Integer: {
@@ -144,8 +204,10 @@ qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
         m_scalars.append(data);
         return index;
     }
-    case Kind::String:
-        return addString(value.toString());
+    case Kind::String: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        return addString(text, !text.isDetached());
+    }
     case Kind::Array: {
         if (depth >= PropertyList::MaxDepth)
             return -1;
@@ -169,17 +231,40 @@ qsizetype BinaryPlistWriter::add(const QVariant &value, int depth)
             return -1;
         const qsizetype index = qsizetype(m_objects.size());
         m_objects.push_back({ContainerDict, 0, 0});
-        const PlistDictionary dict = PlistDictionary::of(value);
         const size_t base = m_pending.size();
-        for (qsizetype i = 0; i < dict.size(); ++i)
-            m_pending.push_back(addString(dict.keyAt(i)));
-        for (qsizetype i = 0; i < dict.size(); ++i) {
-            const qsizetype child = add(dict.valueAt(i), depth + 1);
-            if (child < 0)
-                return -1;
-            m_pending.push_back(child);
+        qsizetype count = 0;
+        if (value.metaType() == QMetaType::fromType<PlistDictionary>()) {
+            const auto &dict = *static_cast<const PlistDictionary *>(value.constData());
+            count = dict.size();
+            // The records of a list share one list of keys: its keys are looked up once.
+            if (dict.keysData() != m_lastKeys || qsizetype(m_lastKeyIndices.size()) != count) {
+                m_lastKeyIndices.clear();
+                for (qsizetype i = 0; i < count; ++i)
+                    m_lastKeyIndices.push_back(addString(dict.keyAt(i)));
+                m_lastKeys = dict.keysData();
+            }
+            m_pending.insert(m_pending.end(), m_lastKeyIndices.begin(), m_lastKeyIndices.end());
+            for (qsizetype i = 0; i < count; ++i) {
+                const qsizetype child = add(dict.valueAt(i), depth + 1);
+                if (child < 0)
+                    return -1;
+                m_pending.push_back(child);
+            }
+        } else {
+            // Read in place, not through a copy, so that its texts are seen as shared or
+            // not just as in the compact form, and written alike.
+            const auto &map = *static_cast<const QVariantMap *>(value.constData());
+            count = map.size();
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                m_pending.push_back(addString(it.key()));
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                const qsizetype child = add(it.value(), depth + 1);
+                if (child < 0)
+                    return -1;
+                m_pending.push_back(child);
+            }
         }
-        m_objects[size_t(index)] = {ContainerDict, qsizetype(m_refs.size()), dict.size()};
+        m_objects[size_t(index)] = {ContainerDict, qsizetype(m_refs.size()), count};
         m_refs.insert(m_refs.end(), m_pending.begin() + qsizetype(base), m_pending.end());
         m_pending.resize(base);
         return index;

@@ -38,6 +38,10 @@ public:
 
     QVariantMap toMap() const;
     bool isSharedWith(const PlistDictionary &other) const { return d == other.d; }
+    // The data copies share; null when empty.
+    const void *sharedData() const { return d.constData(); }
+    // The key list, which dictionaries made one after another with the same keys share.
+    const void *keysData() const { return d ? d->keys.constData() : nullptr; }
     // Asks the processor to bring the values in ahead of use, for a pass over many records.
     void prefetch() const
     {

@@ -423,12 +423,12 @@ void PlistXmlReader::endScalar()
         quint64 magnitude = 0;
         if (!parseMagnitude(text.substr(negative || (!text.empty() && text.front() == '+')),
                             &magnitude)) {
-            fail("a malformed integer");
+            unreadableScalar("a malformed integer");
             return;
         }
         if (negative) {
             if (magnitude > quint64(INT64_MAX) + 1) {
-                fail("an integer out of range");
+                unreadableScalar("an integer out of range");
                 return;
             }
             m_handler->integer(qint64(0 - magnitude));
@@ -442,7 +442,7 @@ void PlistXmlReader::endScalar()
     case Element::Real: {
         double value = 0;
         if (!parseReal(text, &value)) {
-            fail("a malformed real");
+            unreadableScalar("a malformed real");
             return;
         }
         m_handler->real(value);
@@ -451,7 +451,7 @@ void PlistXmlReader::endScalar()
     case Element::True:
     case Element::False:
         if (!text.empty()) {
-            fail("text inside a boolean");
+            unreadableScalar("text inside a boolean");
             return;
         }
         m_handler->boolean(element == Element::True);
@@ -459,7 +459,7 @@ void PlistXmlReader::endScalar()
     case Element::Date: {
         qint64 msecs = 0;
         if (!parseDate(text, &msecs)) {
-            fail("a malformed date");
+            unreadableScalar("a malformed date");
             return;
         }
         m_handler->date(msecs);
@@ -472,7 +472,7 @@ void PlistXmlReader::endScalar()
             QByteArray::fromRawData(m_text.data(), qsizetype(m_text.size())),
             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
-            fail("malformed base64 data");
+            unreadableScalar("malformed base64 data");
             return;
         }
         m_handler->data(*decoded);
@@ -481,6 +481,17 @@ void PlistXmlReader::endScalar()
     default:
         return;
     }
+    endValue();
+}
+
+// A value of the right element with text that gives no value of its kind.
+void PlistXmlReader::unreadableScalar(const char *message)
+{
+    if (!m_skipUnreadable) {
+        fail(message);
+        return;
+    }
+    m_handler->unreadable();
     endValue();
 }
 

@@ -41,12 +41,19 @@ public:
         // QDateTime of each would cost more than reading it.
         virtual void date(qint64) {}
         virtual void data(const QByteArray &) {}
+        // In place of a value that is well formed XML but no value of its kind (an integer
+        // beyond 64 bits, a date that is no date), once skipUnreadableValues() is set.
+        virtual void unreadable() {}
     };
 
     explicit PlistXmlReader(Handler *handler);
     ~PlistXmlReader();
     PlistXmlReader(const PlistXmlReader &) = delete;
     PlistXmlReader &operator=(const PlistXmlReader &) = delete;
+
+    // A scalar that cannot be read no longer stops the reader: the handler is told
+    // unreadable() and the reading goes on. Faults of the structure still stop it.
+    void skipUnreadableValues() { m_skipUnreadable = true; }
 
     // Returns false as soon as the document is known to be malformed.
     bool feed(QByteArrayView chunk);
@@ -109,6 +116,7 @@ private:
     void startElement(const char *name);
     void endElement();
     void endScalar();
+    void unreadableScalar(const char *message);
     bool endsBeforeThisKey();
 
     static void onStartElement(void *self, const char *name, const char **attributes);
@@ -124,6 +132,7 @@ private:
     Element m_element = Element::None; // the scalar being read
     std::string m_text;
     bool m_failed = false;
+    bool m_skipUnreadable = false;
     bool m_finished = false;
     qint64 m_endOffset = -1;
     std::function<bool()> m_readyToEnd;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -24,6 +25,21 @@ public:
         : m_compact(dictionaries == PropertyList::Dictionaries::Compact)
     {}
     QVariant result() const { return m_result; }
+    qsizetype leftOut() const { return m_leftOut; }
+
+    // A document that stopped early: the containers still open are closed as they stand,
+    // a key still waiting for its value goes, and the rest counts as one value left out.
+    QVariant salvage()
+    {
+        if (m_stack.empty() && !m_result.isValid())
+            return {};
+        if (!m_stack.empty())
+            ++m_leftOut;
+        while (!m_stack.empty())
+            end();
+        return m_result;
+    }
+    void unreadable() override { ++m_leftOut; }
 
     void beginDict() override { m_stack.push_back(Frame{true, {}, {}, {}, {}}); }
     void beginArray() override { m_stack.push_back(Frame{false, {}, {}, {}, {}}); }
@@ -90,6 +106,58 @@ private:
     QHash<QByteArray, QString> m_keys;
     PlistDictionary::Builder m_dictionaries;
     QVariant m_result;
+    qsizetype m_leftOut = 0;
+};
+
+// Sizes as the expansion bounds count them; a shared container is measured once, and the
+// sums stop growing far above the bounds.
+class Measure
+{
+public:
+    PropertyList::Expanded of(const QVariant &value)
+    {
+        using Kind = PropertyList::Kind;
+        const Kind kind = PropertyList::kindOf(value);
+        PropertyList::Expanded size{1, 0};
+        if (kind == Kind::String)
+            size.text = quint64(value.toString().size());
+        else if (kind == Kind::Data)
+            size.text = quint64(value.toByteArray().size());
+        if (kind != Kind::Array && kind != Kind::Dict)
+            return size;
+        const PropertyList::Identity identity = PropertyList::identity(value);
+        if (identity.data) {
+            const auto found = m_measured.constFind(identity);
+            if (found != m_measured.cend())
+                return found.value();
+        }
+        if (kind == Kind::Array) {
+            for (const QVariant &item : value.toList())
+                add(&size, of(item));
+        } else if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+            const auto &map = *static_cast<const QVariantMap *>(value.constData());
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                add(&size, {0, quint64(it.key().size())}, of(it.value()));
+        } else {
+            const auto &dict = *static_cast<const PlistDictionary *>(value.constData());
+            for (qsizetype i = 0; i < dict.size(); ++i)
+                add(&size, {0, quint64(dict.keyAt(i).size())}, of(dict.valueAt(i)));
+        }
+        if (identity.data)
+            m_measured.insert(identity, size);
+        return size;
+    }
+
+private:
+    static void add(PropertyList::Expanded *sum, PropertyList::Expanded part,
+                    PropertyList::Expanded more = {})
+    {
+        constexpr quint64 Ceiling = quint64(1) << 62;
+        sum->values = std::min(Ceiling, sum->values + part.values + more.values);
+        sum->text = std::min(Ceiling, sum->text + part.text + more.text);
+    }
+
+    QHash<PropertyList::Identity, PropertyList::Expanded> m_measured;
 };
 
 bool sameInteger(const QVariant &a, const QVariant &b)
@@ -109,6 +177,21 @@ QVariant PropertyList::read(const QByteArray &bytes, Format *format, Dictionarie
     if (format)
         *format = binary ? Format::Binary : Format::Xml;
     return binary ? readBinary(bytes, dictionaries) : readXml(bytes, dictionaries);
+}
+
+QVariant PropertyList::readSalvaging(const QByteArray &bytes, qsizetype *leftOut,
+                                     Dictionaries dictionaries)
+{
+    *leftOut = 0;
+    if (bytes.startsWith("bplist00"))
+        return BinaryPlistReader::read(bytes, dictionaries, leftOut);
+    TreeBuilder builder(dictionaries);
+    PlistXmlReader reader(&builder);
+    reader.skipUnreadableValues();
+    const bool whole = reader.feed(bytes) && reader.finish();
+    const QVariant value = whole ? builder.result() : builder.salvage();
+    *leftOut = builder.leftOut();
+    return value;
 }
 
 QVariant PropertyList::readXml(const QByteArray &bytes, Dictionaries dictionaries)
@@ -186,6 +269,41 @@ bool PropertyList::equal(const QVariant &a, const QVariant &b)
         break;
     }
     return a == b;
+}
+
+PropertyList::Expanded PropertyList::expandedSize(const QVariant &value)
+{
+    return Measure().of(value);
+}
+
+PropertyList::Identity PropertyList::identity(const QVariant &value)
+{
+    // A QStringList is no list of QVariants: it is converted, never shared, when written.
+    switch (value.typeId()) {
+    case QMetaType::QVariantList: {
+        const auto &list = *static_cast<const QVariantList *>(value.constData());
+        return list.isEmpty() ? Identity{} : Identity{list.constData(), list.size()};
+    }
+    case QMetaType::QVariantMap: {
+        // Copies of a map share its tree, and so the node of its first entry.
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        return map.isEmpty() ? Identity{} : Identity{&map.cbegin().value(), map.size()};
+    }
+    case QMetaType::QString: {
+        const auto &text = *static_cast<const QString *>(value.constData());
+        return text.isEmpty() ? Identity{} : Identity{text.constData(), text.size()};
+    }
+    case QMetaType::QByteArray: {
+        const auto &data = *static_cast<const QByteArray *>(value.constData());
+        return data.isEmpty() ? Identity{} : Identity{data.constData(), data.size()};
+    }
+    default:
+        if (value.metaType() == QMetaType::fromType<PlistDictionary>()) {
+            const auto &dict = *static_cast<const PlistDictionary *>(value.constData());
+            return {dict.sharedData(), dict.size()};
+        }
+        return {};
+    }
 }
 
 PropertyList::Kind PropertyList::kindOf(const QVariant &value)

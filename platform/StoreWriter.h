@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,18 +25,36 @@ public:
     StoreWriter &operator=(const StoreWriter &) = delete;
 
     void submit(QVariantMap snapshot);
-    // Returns once every snapshot submitted so far is on disk (or failed to be written).
+    // Returns once every snapshot submitted so far is on disk (or failed to be written). A
+    // write under way of a snapshot that a newer one replaces is given up: the newest
+    // reaches the disk soonest (a long list takes seconds to write).
     void flush();
+    // Whether the last write failed, and why, in the system's words.
+    bool lastWriteFailed(QString *reason = nullptr);
+    // Told the reason of the first write that fails, on the writer's thread, or at once when
+    // one has failed already. Called once in the writer's life; an empty handler stops it.
+    void setFailureHandler(std::function<void(const QString &reason)> handler);
+
+    // Bytes to a file, whole or not at all, through a temporary file beside it named as
+    // QSaveFile names them (the path, a dot and six letters or digits). A path that is a
+    // symbolic link has its target replaced. On failure, reason says why.
+    static bool writeFile(const QString &path, const QByteArray &bytes, QString *reason);
 
 private:
+    enum class Outcome { Written, Failed, Superseded };
     void run();
-    bool write(const QVariantMap &snapshot) const;
+    Outcome write(const QVariantMap &snapshot, QString *reason);
 
     const QString m_path;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<QVariantMap> m_pending;
     bool m_writing = false;
+    // Set by flush() when a newer snapshot waits while one is written.
+    std::atomic<bool> m_superseded = false;
     bool m_stopping = false;
+    std::optional<QString> m_failure; // the reason the last write failed
+    std::function<void(const QString &)> m_failureHandler;
+    bool m_failureTold = false;
     std::thread m_thread;
 };

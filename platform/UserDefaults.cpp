@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/PlistDictionary.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,22 +34,34 @@ UserDefaults::~UserDefaults() = default;
 
 UserDefaults::Loaded UserDefaults::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const RegularFile::Contents file = RegularFile::read(path);
+    switch (file.outcome) {
+    case RegularFile::Outcome::Missing:
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::write(QStringLiteral("Could not open the settings file %1: %2; starting without it")
-                       .arg(path, file.errorString()));
+    case RegularFile::Outcome::NotRegular:
+        return {{}, true, QStringLiteral("it is not a regular file")};
+    case RegularFile::Outcome::Failed:
+        Log::write(QStringLiteral("Could not read the settings file %1: %2; starting without it")
+                       .arg(path, file.error));
         return {};
+    case RegularFile::Outcome::Read:
+        break;
     }
-    // Read in one piece of the file's size: a large station list is not copied while the
-    // buffer grows.
     // Stored lists of records are kept in the compact form.
     const QVariant root =
-        PropertyList::read(file.read(file.size()), nullptr, PropertyList::Dictionaries::Compact);
-    if (PropertyList::kindOf(root) != PropertyList::Kind::Dict)
-        return {{}, true};
-    return {PlistDictionary::of(root).toMap(), false};
+        PropertyList::read(file.bytes, nullptr, PropertyList::Dictionaries::Compact);
+    if (PropertyList::kindOf(root) == PropertyList::Kind::Dict)
+        return {PlistDictionary::of(root).toMap(), false, {}};
+    // One bad value, or a file cut short, should not cost every station: the file is kept
+    // aside all the same, and the program starts with what could be read of it.
+    qsizetype leftOut = 0;
+    const QVariant salvaged =
+        PropertyList::readSalvaging(file.bytes, &leftOut, PropertyList::Dictionaries::Compact);
+    if (PropertyList::kindOf(salvaged) != PropertyList::Kind::Dict)
+        return {{}, true, QStringLiteral("it is not a readable settings file")};
+    return {PlistDictionary::of(salvaged).toMap(), true,
+            QStringLiteral("it could be read only in part, unreadable values left out: %1")
+                .arg(leftOut)};
 }
 
 const QVariantMap &UserDefaults::values() const
@@ -58,8 +71,7 @@ const QVariantMap &UserDefaults::values() const
         m_values = std::move(loaded.values);
         // Moving the file is a change of this object's state on disk, not of its values.
         if (loaded.unreadable)
-            const_cast<UserDefaults *>(this)->keepFileAside(
-                QStringLiteral("it is not a readable settings file"));
+            const_cast<UserDefaults *>(this)->keepFileAside(loaded.reason);
     }
     return m_values;
 }
@@ -87,15 +99,21 @@ void UserDefaults::removeValue(const QString &key)
         m_writer->submit(m_values);
 }
 
+QString UserDefaults::besideFile(const QString &suffix) const
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString beside = QStringLiteral("%1.%2-%3").arg(m_path, suffix, stamp);
+    for (int n = 2; QFileInfo::exists(beside) || QFileInfo(beside).isSymLink(); ++n)
+        beside = QStringLiteral("%1.%2-%3-%4").arg(m_path, suffix, stamp).arg(n);
+    return beside;
+}
+
 void UserDefaults::keepFileAside(const QString &reason)
 {
     values();
     // Whatever is still queued would land on the file we are about to move.
     m_writer->flush();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = QStringLiteral("%1.unreadable-%2").arg(m_path, stamp);
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = QStringLiteral("%1.unreadable-%2-%3").arg(m_path, stamp).arg(n);
+    const QString aside = besideFile(QStringLiteral("unreadable"));
     if (QFile::rename(m_path, aside)) {
         Log::write(QStringLiteral("The settings file %1 could not be used (%2); it was kept as %3")
                        .arg(m_path, reason, aside));
@@ -105,6 +123,36 @@ void UserDefaults::keepFileAside(const QString &reason)
         Log::write(QStringLiteral("The settings file %1 could not be used (%2) nor moved aside")
                        .arg(m_path, reason));
     }
+}
+
+void UserDefaults::setWriteFailureHandler(std::function<void(const QString &)> handler)
+{
+    m_writer->setFailureHandler(std::move(handler));
+}
+
+bool UserDefaults::save()
+{
+    flush();
+    QString reason;
+    if (!m_writer->lastWriteFailed(&reason))
+        return true;
+    // The disk may have room again, or the folder be writable.
+    m_writer->submit(m_values);
+    m_writer->flush();
+    if (!m_writer->lastWriteFailed(&reason))
+        return true;
+    const QString rescue = besideFile(QStringLiteral("rescue"));
+    QString rescueReason;
+    if (StoreWriter::writeFile(rescue, PropertyList::writeBinary(m_values), &rescueReason)) {
+        Log::write(QStringLiteral("The settings could not be saved to %1 (%2); they were saved "
+                                  "to %3 instead")
+                       .arg(m_path, reason, rescue));
+        return true;
+    }
+    Log::write(QStringLiteral("The settings could not be saved to %1 (%2) nor to %3 (%4): the "
+                              "changes since they were last saved are lost")
+                   .arg(m_path, reason, rescue, rescueReason));
+    return false;
 }
 
 void UserDefaults::flush()

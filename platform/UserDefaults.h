@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -37,15 +38,29 @@ public:
     // Keeps the file as it is on disk under a new name beside it, so that a value found
     // unusable is not lost by the next write. Logs where the file went.
     void keepFileAside(const QString &reason);
+    // A path beside the file, ending in -<time> and unused so far.
+    QString besideFile(const QString &suffix) const;
 
     // Blocks until every change so far is on disk.
     void flush();
+
+    // Told once, on the writer's thread, the system's reason when a write first fails (at
+    // once when one has failed already). The values stay in memory, and every later change
+    // tries the whole of them again.
+    void setWriteFailureHandler(std::function<void(const QString &reason)> handler);
+
+    // For the way out: blocks until the values are on disk, trying once more a write that
+    // failed. When the file still cannot be written, they go to a file beside it,
+    // defaults.plist.rescue-<time>, from which the user can take them back. False, with a
+    // line in the log, when they are in neither.
+    bool save();
 
 private:
     struct Loaded
     {
         QVariantMap values;
         bool unreadable = false;
+        QString reason; // why the file is kept aside
     };
     static Loaded load(const QString &path);
     // The values once the read is done; an unreadable file is kept aside at that moment.

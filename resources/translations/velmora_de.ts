@@ -162,6 +162,14 @@ Ziehen Sie Wiedergabelisten hierher, oder wählen Sie Sender ▸ Sender hinzufü
         <translation>Exportierte Sender</translation>
     </message>
     <message>
+        <source>Settings Cannot Be Saved</source>
+        <translation>Einstellungen können nicht gesichert werden</translation>
+    </message>
+    <message>
+        <source>Velmora cannot write its settings file, so changes to the station list are not kept yet. It tries again with every change and when it quits.</source>
+        <translation>Velmora kann seine Einstellungsdatei nicht schreiben, daher werden Änderungen an der Senderliste noch nicht gesichert. Velmora versucht es bei jeder Änderung und beim Beenden erneut.</translation>
+    </message>
+    <message>
         <source>Failed Adding a Station</source>
         <translation>Sender konnte nicht hinzugefügt werden</translation>
     </message>

@@ -162,6 +162,14 @@ Suelte aquí listas de reproducción, o elija Emisora ▸ Añadir emisora… o A
         <translation>Emisoras exportadas</translation>
     </message>
     <message>
+        <source>Settings Cannot Be Saved</source>
+        <translation>No se pueden guardar los ajustes</translation>
+    </message>
+    <message>
+        <source>Velmora cannot write its settings file, so changes to the station list are not kept yet. It tries again with every change and when it quits.</source>
+        <translation>Velmora no puede escribir su archivo de ajustes, así que los cambios en la lista de emisoras aún no se conservan. Lo intenta de nuevo con cada cambio y al salir.</translation>
+    </message>
+    <message>
         <source>Failed Adding a Station</source>
         <translation>No se pudo añadir la emisora</translation>
     </message>

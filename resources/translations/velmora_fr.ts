@@ -162,6 +162,14 @@ Déposez ici des listes de lecture, ou choisissez Station ▸ Ajouter une statio
         <translation>Stations exportées</translation>
     </message>
     <message>
+        <source>Settings Cannot Be Saved</source>
+        <translation>Impossible d’enregistrer les réglages</translation>
+    </message>
+    <message>
+        <source>Velmora cannot write its settings file, so changes to the station list are not kept yet. It tries again with every change and when it quits.</source>
+        <translation>Velmora ne peut pas écrire son fichier de réglages : les modifications de la liste des stations ne sont pas encore conservées. Velmora réessaie à chaque modification et en quittant.</translation>
+    </message>
+    <message>
         <source>Failed Adding a Station</source>
         <translation>Impossible d’ajouter une station</translation>
     </message>

@@ -1,5 +1,7 @@
 #include "Files.h"
+#include "tests/Fixtures.h"
 #include "tests/library/Harness.h"
+#include "tests/platform/SmallFilesystem.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -123,6 +125,86 @@ TEST_F(SecondStartTest, HandsItsFilesToTheRunningProgramAndEnds)
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(runtime.filePath("velmora")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A store of a few hundred bytes that stands for a million values, or for more than memory
+// holds: a station handed over is stored, the store stays as small as it came (or, past the
+// bounds, is kept aside), and SIGTERM ends the program as usual.
+TEST_F(SecondStartTest, AStoreOfSharedReferencesTakesAForwardedFileAndQuits)
+{
+    const struct
+    {
+        const char *fixture;
+        bool keptAside;
+    } cases[] = {{"shared-store.bplist", false}, {"bomb-store.bplist", true}};
+    files.write("Jazz.m3u", "http://jazz.example/\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        QDir(settings.dir.filePath("velmora")).removeRecursively();
+        const QByteArray store =
+            fixture((std::string("../../platform/fixtures/") + c.fixture).c_str());
+        settings.writeStoreBytes(store);
+        first.setProcessEnvironment(env);
+        first.start(VELMORA_EXECUTABLE, {});
+        ASSERT_TRUE(first.waitForStarted());
+        // Listening once its socket is there.
+        ASSERT_TRUE(waitFor([this] {
+            return !QDir(runtime.filePath("velmora"))
+                        .entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)
+                        .isEmpty();
+        }));
+        EXPECT_EQ(runSecond({files.path("Jazz.m3u")}), 0);
+        ASSERT_TRUE(waitFor([this] { return castUris().contains("http://jazz.example/"); }));
+        EXPECT_EQ(castUris().size(), c.keptAside ? 1 : 2);
+        EXPECT_LT(QFileInfo(settings.storePath()).size(), 4096);
+        const QStringList aside =
+            QDir(settings.dir.filePath("velmora")).entryList({"defaults.plist.unreadable-*"});
+        EXPECT_EQ(aside.size(), c.keptAside ? 1 : 0);
+
+        ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+        ASSERT_TRUE(first.waitForFinished(30000));
+        EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first.exitCode(), 0);
+    }
+}
+
+// A disk that fills up while Velmora runs: the station handed over cannot be stored, nor
+// can the settings be rescued beside their file at the way out, and the program says so
+// and ends in failure rather than losing the station silently.
+TEST_F(SecondStartTest, QuittingWhenNothingCanBeSavedEndsInFailure)
+{
+    SmallFilesystem disk;
+    const auto fault = disk.canMake(SmallFilesystem::Fault::Full)
+                           ? SmallFilesystem::Fault::Full
+                           : SmallFilesystem::Fault::ReadOnly;
+    env.insert("XDG_CONFIG_HOME", disk.path());
+    {
+        UserDefaults seed(disk.path() + "/velmora/defaults.plist");
+        seed.setValue("cast", QVariantList{station("a", "Jazz")});
+    }
+    first.setProcessEnvironment(env);
+    first.start(VELMORA_EXECUTABLE, {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([this] {
+        return !QDir(runtime.filePath("velmora"))
+                    .entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)
+                    .isEmpty();
+    }));
+    disk.make(fault);
+    files.write("Jazz.m3u", "http://jazz.example/\n");
+    EXPECT_EQ(runSecond({files.path("Jazz.m3u")}), 0);
+    QByteArray log;
+    ASSERT_TRUE(waitFor([&] {
+        log += first.readAllStandardError();
+        return log.contains("Could not write the settings to");
+    }));
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    log += first.readAllStandardError();
+    disk.mend();
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), EXIT_FAILURE);
+    EXPECT_TRUE(log.contains("The settings could not be saved to")) << log.toStdString();
 }
 
 TEST_F(SecondStartTest, AFirstStartWithFilesOpensThemItself)

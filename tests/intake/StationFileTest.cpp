@@ -2,6 +2,7 @@
 #include "Files.h"
 #include "Panels.h"
 #include "platform/PropertyList.h"
+#include "tests/Fixtures.h"
 #include "tests/library/Harness.h"
 
 #include <QAction>
@@ -120,6 +121,8 @@ TEST_F(StationFileTest, ImportTakesAnyNonEmptyArrayAndLogsEverythingElse)
         {"Text.plist", "not a property list"},
         {"Cut.plist", PropertyList::writeXml(QVariantList{station("d", "X")}).chopped(20)},
         {"Nothing.plist", ""},
+        // 342 bytes of shared references that stand for 2^61 values.
+        {"Shared.plist", fixture("bomb-stations.bplist")},
     };
     for (const Case &c : refused) {
         files.write(c.name, c.bytes);

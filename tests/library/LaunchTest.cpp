@@ -235,12 +235,14 @@ TEST_F(LaunchTest, UnreadableStoreIsKeptAsideAndTheProgramStartsWithWhatItCanRea
     {
         QByteArray bytes;
         QString held; // what survives
+        qsizetype stations = 0;
     };
     const QList<Case> cases{
         {"not a property list", ""},
+        // Cut short, it still holds its one station.
         {PropertyList::writeBinary(QVariantMap{{"cast", QVariantList{station("a", "Jazz")}}})
              .chopped(9),
-         ""},
+         "", 1},
         {PropertyList::writeBinary(QVariantMap{{"cast", "a text"}, {"held", "Jazz"}}), "Jazz"},
         {PropertyList::writeXml(QVariantMap{{"cast", QVariantMap{{"a", "b"}}}}), ""},
     };
@@ -248,7 +250,7 @@ TEST_F(LaunchTest, UnreadableStoreIsKeptAsideAndTheProgramStartsWithWhatItCanRea
         QDir(dir.filePath("velmora")).removeRecursively();
         writeStoreBytes(c.bytes);
         start();
-        EXPECT_TRUE(window->bank()->content().isEmpty());
+        EXPECT_EQ(window->bank()->content().size(), c.stations);
         EXPECT_EQ(defaults->string("held"), c.held);
         const QStringList aside =
             QDir(dir.filePath("velmora")).entryList({"defaults.plist.unreadable-*"});
@@ -258,7 +260,7 @@ TEST_F(LaunchTest, UnreadableStoreIsKeptAsideAndTheProgramStartsWithWhatItCanRea
         EXPECT_EQ(kept.readAll(), c.bytes);
         // The program goes on storing into a fresh file.
         window->bank()->addObject(Station::make("n", "http://n", "Default", ""));
-        EXPECT_EQ(storedCast().size(), 1);
+        EXPECT_EQ(storedCast().size(), c.stations + 1);
         quit();
     }
 }

@@ -216,6 +216,50 @@ TEST(PropertyListMalformed, EveryTruncationIsRefused)
     }
 }
 
+// A file cut anywhere gives, when salvaged, a part of what was written: the stations that
+// were whole before the cut, and of the one cut, the values read before it.
+TEST(PropertyListMalformed, EveryTruncationIsSalvagedAsAPart)
+{
+    QVariantList cast;
+    for (int i = 0; i < 3; ++i)
+        cast.append(QVariantMap{{"name", QStringLiteral("Station %1").arg(i)},
+                                {"uris", QStringLiteral("http://127.0.0.1/%1").arg(i)},
+                                {"kind", "Jazz"},
+                                {"plays", qint64(1000 + i)}});
+    const QVariantMap store{{"cast", cast}, {"held", "All"}};
+    for (const QByteArray &file :
+         {PropertyList::writeBinary(store), PropertyList::writeXml(store)}) {
+        qsizetype whole = 0;
+        for (qsizetype size = 0; size < file.size(); ++size) {
+            SCOPED_TRACE(size);
+            qsizetype leftOut = 0;
+            const QVariant salvaged = PropertyList::readSalvaging(file.left(size), &leftOut);
+            if (!salvaged.isValid())
+                continue;
+            ASSERT_EQ(PropertyList::kindOf(salvaged), PropertyList::Kind::Dict);
+            const QVariantMap map = salvaged.toMap();
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                if (it.key() != "cast") {
+                    EXPECT_TRUE(PropertyList::equal(it.value(), store.value(it.key())));
+                    continue;
+                }
+                const QVariantList records = it.value().toList();
+                ASSERT_LE(records.size(), cast.size());
+                for (qsizetype i = 0; i < records.size(); ++i) {
+                    const QVariantMap record = records.at(i).toMap();
+                    const QVariantMap original = cast.at(i).toMap();
+                    for (auto entry = record.cbegin(); entry != record.cend(); ++entry)
+                        EXPECT_TRUE(PropertyList::equal(entry.value(), original.value(entry.key())))
+                            << entry.key().toStdString();
+                    whole += PropertyList::equal(records.at(i), original);
+                }
+            }
+        }
+        // Most cuts of a binary file fall in the table of offsets, after the objects.
+        EXPECT_GT(whole, 0);
+    }
+}
+
 TEST(PropertyListMalformed, DepthIsBounded)
 {
     constexpr int Max = PropertyList::MaxDepth;

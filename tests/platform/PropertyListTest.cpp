@@ -3,6 +3,7 @@
 #include "tests/Fixtures.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSize>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -305,16 +306,98 @@ TEST(PropertyListBinaryReader, SetsReadAsArrays)
 
 TEST(PropertyListBinaryReader, SharedObjectsStayShared)
 {
-    // Sixteen levels of arrays holding the next fourteen times: 14^16 leaves if expanded.
-    const QVariant value = PropertyList::readBinary(fixture("shared-references.bplist"));
-    QVariant node = value;
-    for (int depth = 0; depth < 15; ++depth) {
+    // A store whose one station holds twenty levels of arrays, each holding the next twice:
+    // a million values when expanded, 231 bytes as written.
+    const QByteArray file = fixture("shared-store.bplist");
+    const QVariant value = PropertyList::readBinary(file, PropertyList::Dictionaries::Compact);
+    ASSERT_TRUE(value.isValid());
+    QVariant node =
+        PlistDictionary::of(PlistDictionary::of(value).value("cast").toList().at(0)).value("extra");
+    for (int depth = 0; depth < 20; ++depth) {
         const QVariantList level = node.toList();
-        ASSERT_EQ(level.size(), 14);
-        EXPECT_TRUE(level.at(0).toList().isSharedWith(level.at(13).toList()));
+        ASSERT_EQ(level.size(), 2);
+        EXPECT_TRUE(level.at(0).toList().isSharedWith(level.at(1).toList()) || depth == 19);
         node = level.at(0);
     }
-    EXPECT_EQ(node.toList(), QVariantList(14, QStringLiteral("x")));
+    EXPECT_EQ(node, QVariant("x"));
+    EXPECT_EQ(PropertyList::expandedSize(value).values, 8 + (quint64(1) << 21) - 1);
+
+    // Written back, each shared object is one object again, in either form of dictionary.
+    for (const QVariant &read : {value, PropertyList::readBinary(file)}) {
+        const QByteArray written = PropertyList::writeBinary(read);
+        EXPECT_LT(written.size(), 2 * file.size());
+        EXPECT_TRUE(PropertyList::equal(PropertyList::readBinary(written), read));
+    }
+}
+
+// Values built in memory that share their parts: each shared part is written once, so the
+// file stays as small as the value is in memory.
+TEST(PropertyListBinaryWriter, WritesASharedObjectOnce)
+{
+    const auto chain = [](QVariant leaf, auto wrap) {
+        for (int i = 0; i < 20; ++i)
+            leaf = wrap(leaf);
+        return leaf;
+    };
+    const QByteArray block(1000, 'd');
+    const struct
+    {
+        const char *name;
+        QVariant value;
+    } cases[] = {
+        {"arrays", chain("x",
+                         [](const QVariant &v) {
+                             return QVariant(QVariantList{v, v});
+                         })},
+        {"maps", chain(1,
+                       [](const QVariant &v) {
+                           return QVariant(QVariantMap{{"a", v}, {"b", v}});
+                       })},
+        {"compact dicts",
+         chain(1.5,
+               [](const QVariant &v) {
+                   return QVariant::fromValue(PlistDictionary(QVariantMap{{"a", v}, {"b", v}}));
+               })},
+        {"data", QVariantList(1000, block)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray written = PropertyList::writeBinary(c.value);
+        EXPECT_LT(written.size(), 4000);
+        const QVariant back = PropertyList::readBinary(written);
+        EXPECT_TRUE(PropertyList::equal(back, c.value));
+        EXPECT_EQ(PropertyList::expandedSize(back).values,
+                  PropertyList::expandedSize(c.value).values);
+    }
+}
+
+// A few hundred bytes that stand for more than memory holds are refused, salvaged or not,
+// at once rather than after expanding them; just within the bounds is read.
+TEST(PropertyListBinaryReader, PastTheExpansionBoundsIsRefused)
+{
+    const QString text(3 << 20, u'x');
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        bool readable;
+    } cases[] = {
+        {"14^16 values", fixture("shared-references.bplist"), false},
+        {"a station of 2^40 values", fixture("bomb-store.bplist"), false},
+        {"2^20 values", fixture("shared-store.bplist"), true},
+        {"600 Mi characters", PropertyList::writeBinary(QVariantList(200, text)), false},
+        {"300 Mi characters", PropertyList::writeBinary(QVariantList(100, text)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.file.size(), 4 << 20); // strings are written once too
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(PropertyList::readBinary(c.file).isValid(), c.readable);
+        qsizetype leftOut = 0;
+        EXPECT_EQ(PropertyList::readSalvaging(c.file, &leftOut).isValid(), c.readable);
+        EXPECT_LT(timer.elapsed(), 20000); // a deadline, not a measure
+    }
 }
 
 QVariantList stations(int count)

@@ -1,15 +1,22 @@
 #include "platform/UserDefaults.h"
 #include "platform/PropertyList.h"
 #include "platform/TerminationSignals.h"
+#include "tests/Fixtures.h"
+#include "tests/playback/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +42,8 @@ protected:
     QStringList asideFiles() const
     {
         return QDir(dir.filePath(QStringLiteral("velmora")))
-            .entryList({QStringLiteral("defaults.plist.unreadable-*")});
+            .entryList({QStringLiteral("defaults.plist.unreadable-*")},
+                       QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     }
 };
 
@@ -143,6 +151,98 @@ TEST_F(UserDefaultsTest, KeepingAsideTwiceGivesTwoNames)
     defaults.setValue("a", "2");
     defaults.keepFileAside("test");
     EXPECT_EQ(asideFiles().size(), 2);
+}
+
+// One bad value, or a file cut short, costs that value, not the station list: the file is
+// kept aside as it was, one log line says what was left out, and the stations that could be
+// read are there with every sound value.
+TEST_F(UserDefaultsTest, ADamagedFileGivesEveryStationThatCanBeRead)
+{
+    const QVariantMap one{{"name", "One"}, {"uris", "http://127.0.0.1/0"}};
+    const QVariantMap two{{"name", "Two"}, {"uris", "http://127.0.0.1/1"}};
+    const QVariantMap three{{"name", "Three"}, {"uris", "http://127.0.0.1/2"}};
+    const QVariantMap threeCut{{"name", "Three"}};
+    QVariantMap twoPlays = two;
+    twoPlays.insert("plays", qint64(1));
+    const struct
+    {
+        const char *fixture;
+        QVariantList cast;
+    } cases[] = {
+        {"bad-int128.bplist", {one, two, three}}, // an integer beyond 64 bits
+        {"bad-date.bplist", {one, two, three}},   // a date of 1e300 seconds
+        {"bad-truncated.bplist", {one, two, threeCut}},   {"bad-int128.xml", {one, two, three}},
+        {"bad-truncated.xml", {one, twoPlays, threeCut}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        QDir(dir.filePath("velmora")).removeRecursively();
+        const QByteArray bytes = fixture(c.fixture);
+        writeFile(path(), bytes);
+        LogCapture log;
+        UserDefaults defaults(path());
+        const QVariant cast = defaults.value("cast");
+        defaults.flush();
+        EXPECT_TRUE(PropertyList::equal(cast, c.cast)) << cast.toList().size();
+        ASSERT_EQ(asideFiles().size(), 1);
+        EXPECT_EQ(fileBytes(dir.filePath("velmora/" + asideFiles().first())), bytes);
+        ASSERT_EQ(log.texts().size(), 1) << log.texts().join('\n').toStdString();
+        EXPECT_TRUE(
+            log.texts().first().contains("read only in part, unreadable values left out: 1)"));
+        // What could be read is the new file.
+        EXPECT_TRUE(PropertyList::equal(PropertyList::read(fileBytes(path())).toMap().value("cast"),
+                                        c.cast));
+    }
+}
+
+// Past the expansion bounds nothing is salvaged: the file is kept aside whole and the start
+// is an empty one, quickly.
+TEST_F(UserDefaultsTest, AFileOfTooManySharedReferencesIsKeptAside)
+{
+    const QByteArray bytes = fixture("bomb-store.bplist");
+    writeFile(path(), bytes);
+    QElapsedTimer timer;
+    timer.start();
+    UserDefaults defaults(path());
+    EXPECT_FALSE(defaults.value("cast").isValid());
+    defaults.flush();
+    EXPECT_LT(timer.elapsed(), 20000); // a deadline, not a measure
+    ASSERT_EQ(asideFiles().size(), 1);
+    EXPECT_EQ(fileBytes(dir.filePath("velmora/" + asideFiles().first())), bytes);
+}
+
+// What is not a regular file is not read, so a named pipe with no writer cannot hang the
+// start: it is kept aside like any unreadable file, and a regular file takes its place.
+TEST_F(UserDefaultsTest, OnlyARegularFileIsRead)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QByteArray &)> make;
+    } cases[] = {
+        {"named pipe", [](const QByteArray &at) { return ::mkfifo(at.constData(), 0600) == 0; }},
+        {"folder", [](const QByteArray &at) { return ::mkdir(at.constData(), 0700) == 0; }},
+        {"device",
+         [](const QByteArray &at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath("velmora")).removeRecursively();
+        QDir().mkpath(dir.filePath("velmora"));
+        ASSERT_TRUE(c.make(QFile::encodeName(path())));
+        auto reading = std::async(std::launch::async, [this] {
+            UserDefaults defaults(path());
+            const bool empty = !defaults.value("cast").isValid();
+            defaults.setValue("held", "All");
+            defaults.flush();
+            return empty;
+        });
+        ASSERT_EQ(reading.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_TRUE(reading.get());
+        EXPECT_EQ(asideFiles().size(), 1);
+        EXPECT_TRUE(QFileInfo(path()).isFile() && !QFileInfo(path()).isSymLink());
+        EXPECT_EQ(PropertyList::read(fileBytes(path())).toMap().value("held"), QVariant("All"));
+    }
 }
 
 TEST(TerminationSignals, TermAndIntQuitTheEventLoop)

@@ -5,32 +5,23 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Whether a thread of this process other than the calling one waits in openat(), as a reader
-// of a pipe does until a writer comes.
-bool aThreadWaitsInOpen()
+// The threads of this process.
+int threadCount()
 {
-    const std::string self = std::to_string(::gettid());
-    const std::string openat = std::to_string(SYS_openat) + ' ';
+    int count = 0;
     for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == self)
-            continue;
-        std::ifstream syscall(task.path() / "syscall");
-        std::string line;
-        if (std::getline(syscall, line) && line.starts_with(openat))
-            return true;
+        (void)task;
+        ++count;
     }
-    return false;
+    return count;
 }
 
 } // namespace
@@ -51,14 +42,16 @@ int main(int argc, char **argv)
     char folder[] = "/tmp/velmora-settings-XXXXXX";
     if (!::mkdtemp(folder))
         return 2;
-    // The store is a pipe, so the reader is held in its open until the application is made.
+    // The store is a pipe, which the reader refuses without waiting for a writer: the read is
+    // over before the application is made, and must not have made its thread Qt's main one.
     const std::string store = std::string(folder) + "/defaults.plist";
     if (::mkfifo(store.c_str(), 0600) != 0)
         return 2;
     {
         UserDefaults settings(QString::fromStdString(store));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!aThreadWaitsInOpen()) {
+        // This thread and the writer's stay.
+        while (threadCount() > 2) {
             if (std::chrono::steady_clock::now() > deadline) {
                 std::fprintf(stderr, "the settings were never read\n");
                 return 2;
@@ -66,8 +59,7 @@ int main(int argc, char **argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         QCoreApplication app(argc, argv);
-        ::close(::open(store.c_str(), O_WRONLY));
-        // Waits for the reader, which finds nothing and keeps the pipe aside.
+        // Finds nothing and keeps the pipe aside.
         settings.value(QStringLiteral("cast"));
     }
     std::filesystem::remove_all(folder);
