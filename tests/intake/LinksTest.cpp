@@ -64,7 +64,9 @@ protected:
         AlertQueue *queue = AlertQueue::of(window);
         // An alert opens once the window is on screen, after the call that began it.
         const auto next = [queue] {
-            QTest::qWaitFor([queue] { return queue->current() || queue->waiting() == 0; }, 30000);
+            if (!QTest::qWaitFor([queue] { return queue->current() || queue->waiting() == 0; },
+                                 30000))
+                ADD_FAILURE() << "an alert never showed";
             return queue->current();
         };
         while (QMessageBox *box = next()) {
