@@ -103,6 +103,7 @@ private:
 
     UserDefaults *m_defaults;
     bool m_storePending = false;
-    // Last, so that it goes first: it waits for start tasks that still use this observer.
+    // Waits, as it goes, for its start tasks, which use nothing of this controller; what a
+    // stream tells reaches the controller queued, so nothing arrives once it is gone.
     Playback m_playback;
 };

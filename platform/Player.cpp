@@ -22,6 +22,14 @@ QByteArray audioSink()
     return chosen.isEmpty() ? QByteArrayLiteral("autoaudiosink") : chosen;
 }
 
+// A radio that falls silent this long is reconnected; $VELMORA_SILENCE_SECONDS may shorten it.
+unsigned silenceSeconds()
+{
+    bool ok = false;
+    const uint chosen = qEnvironmentVariable("VELMORA_SILENCE_SECONDS").toUInt(&ok);
+    return ok && chosen > 0 ? chosen : 10;
+}
+
 } // namespace
 
 std::shared_ptr<Player> Player::playerWithPlayerItem(std::shared_ptr<PlayerItem> item)
@@ -45,7 +53,7 @@ void Player::open()
 {
     if (const VelmoraPlaybinApi *api = playbinApi()) {
         m_playbin = api->create(QUrl(m_item->urlText()).toEncoded().constData(),
-                                audioSink().constData(), &Player::onEvent, this);
+                                audioSink().constData(), silenceSeconds(), &Player::onEvent, this);
         if (m_playbin)
             api->setVolume(m_playbin, m_volume);
     }
@@ -99,6 +107,12 @@ void Player::setVolume(double volume)
     std::lock_guard lock(m_mutex);
     if (m_playbin)
         playbinApi()->setVolume(m_playbin, volume);
+}
+
+double Player::outputVolume()
+{
+    std::lock_guard lock(m_mutex);
+    return m_playbin ? playbinApi()->outputVolume(m_playbin) : 0;
 }
 
 void Player::broke()

@@ -1,11 +1,13 @@
 // The GStreamer part of the player: one playbin per player, its bus read synchronously on
 // GStreamer's own threads. Built as a module of its own and loaded at the first play.
 #include "platform/PlaybinModule.h"
+#include "platform/gstreamer/TagPace.h"
 
 #include <gst/gst.h>
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace {
@@ -19,7 +21,12 @@ struct Link
     VelmoraPlaybinListener listener;
     void *context;
     GstElement *pipeline; // not a reference: the link never outlives the bus of the pipeline
+    unsigned silenceSeconds;
     GstElement *source = nullptr; // a reference, taken when playbin makes its source
+    // The texts told last: every element on the way repeats the tags, and a stream may repeat
+    // them with every few bytes; only a change is told.
+    std::string title;
+    std::string organization;
 
     void tell(int event, const char *text = nullptr)
     {
@@ -47,15 +54,18 @@ bool sourceKnowsLength(Link &link)
     return known;
 }
 
-void tellTag(Link &link, GstMessage *message, const char *tag, int event)
+// Compared where the tag arrives, before any copy: a repetition costs a comparison only.
+void tellTag(Link &link, const GstTagList *tags, const char *tag, std::string Link::*last,
+             int event)
 {
-    GstTagList *tags = nullptr;
-    gst_message_parse_tag(message, &tags);
-    gchar *text = nullptr;
-    if (gst_tag_list_get_string(tags, tag, &text))
-        link.tell(event, text);
-    g_free(text);
-    gst_tag_list_unref(tags);
+    const gchar *text = nullptr;
+    if (!gst_tag_list_peek_string_index(tags, tag, 0, &text) || !text)
+        return;
+    std::lock_guard lock(link.mutex);
+    if (!link.alive || link.*last == text)
+        return;
+    link.*last = text;
+    link.listener(link.context, event, text);
 }
 
 GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
@@ -74,12 +84,14 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
     case GST_MESSAGE_EOS:
         event = sourceKnowsLength(*link) ? VelmoraPlaybinEnded : VelmoraPlaybinCutOff;
         break;
-    case GST_MESSAGE_TAG:
-        // Every element on the way may repeat the tags; telling them once per change is the
-        // listener's part.
-        tellTag(*link, message, GST_TAG_TITLE, VelmoraPlaybinTitle);
-        tellTag(*link, message, GST_TAG_ORGANIZATION, VelmoraPlaybinOrganization);
+    case GST_MESSAGE_TAG: {
+        GstTagList *tags = nullptr;
+        gst_message_parse_tag(message, &tags);
+        tellTag(*link, tags, GST_TAG_TITLE, &Link::title, VelmoraPlaybinTitle);
+        tellTag(*link, tags, GST_TAG_ORGANIZATION, &Link::organization, VelmoraPlaybinOrganization);
+        gst_tag_list_unref(tags);
         break;
+    }
     default:
         break;
     }
@@ -106,12 +118,12 @@ bool hasProperty(GstElement *element, const char *name)
 
 // playbin made the element that reads the stream. The HTTP source waits 15 s for data by
 // default and then retries on its own; a radio that falls silent should rather be noticed
-// after 10 s and reconnected by the player, which tells the user meanwhile.
+// sooner and reconnected by the player, which tells the user meanwhile.
 void onSourceSetup(GstElement *, GstElement *source, gpointer data)
 {
     const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
     if (hasProperty(source, "timeout"))
-        g_object_set(source, "timeout", guint(10), nullptr);
+        g_object_set(source, "timeout", guint(link->silenceSeconds), nullptr);
     if (hasProperty(source, "retries"))
         g_object_set(source, "retries", gint(0), nullptr);
     std::lock_guard lock(link->mutex);
@@ -120,9 +132,39 @@ void onSourceSetup(GstElement *, GstElement *source, gpointer data)
     link->source = GST_ELEMENT(gst_object_ref(source));
 }
 
+// Where a small decoder and libav's decode the same format, the small one is chosen: libav's
+// plugin maps well over a hundred libraries at its first use, and the first play waits for
+// them. mpg123's MP3 decoder has the same rank as libav's, so the choice between them was
+// left to chance; faad ranks below libav's AAC decoder.
+void preferSmallDecoders()
+{
+    const struct
+    {
+        const char *name;
+        guint rank;
+    } preferred[] = {{"mpg123audiodec", GST_RANK_PRIMARY}, {"faad", GST_RANK_PRIMARY + 1}};
+    for (const auto &decoder : preferred) {
+        if (GstPluginFeature *feature =
+                gst_registry_lookup_feature(gst_registry_get(), decoder.name)) {
+            gst_plugin_feature_set_rank(feature, decoder.rank);
+            gst_object_unref(feature);
+        }
+    }
+}
+
+void onElementSetup(GstElement *, GstElement *element, gpointer)
+{
+    paceTagsOf(element);
+}
+
 bool initialised()
 {
-    static const bool ok = gst_init_check(nullptr, nullptr, nullptr);
+    static const bool ok = [] {
+        if (!gst_init_check(nullptr, nullptr, nullptr))
+            return false;
+        preferSmallDecoders();
+        return true;
+    }();
     return ok;
 }
 
@@ -137,8 +179,8 @@ struct VelmoraPlaybin
 
 namespace {
 
-VelmoraPlaybin *create(const char *uri, const char *audioSink, VelmoraPlaybinListener listener,
-                       void *context)
+VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceSeconds,
+                       VelmoraPlaybinListener listener, void *context)
 {
     if (!initialised() || !gst_uri_is_valid(uri))
         return nullptr;
@@ -161,11 +203,13 @@ VelmoraPlaybin *create(const char *uri, const char *audioSink, VelmoraPlaybinLis
     playbin->link->listener = listener;
     playbin->link->context = context;
     playbin->link->pipeline = pipeline;
+    playbin->link->silenceSeconds = silenceSeconds;
     gst_bus_set_sync_handler(playbin->bus, onMessage, new std::shared_ptr<Link>(playbin->link),
                              freeLink);
     g_signal_connect_data(pipeline, "source-setup", G_CALLBACK(onSourceSetup),
                           new std::shared_ptr<Link>(playbin->link), freeLinkClosure,
                           GConnectFlags(0));
+    g_signal_connect(pipeline, "element-setup", G_CALLBACK(onElementSetup), nullptr);
     return playbin;
 }
 
@@ -188,6 +232,13 @@ void setVolume(VelmoraPlaybin *playbin, double volume)
     g_object_set(playbin->pipeline, "volume", clamped * clamped * clamped, nullptr);
 }
 
+double outputVolume(VelmoraPlaybin *playbin)
+{
+    gdouble volume = 0;
+    g_object_get(playbin->pipeline, "volume", &volume, nullptr);
+    return volume;
+}
+
 void destroy(VelmoraPlaybin *playbin)
 {
     {
@@ -206,7 +257,7 @@ void destroy(VelmoraPlaybin *playbin)
     delete playbin;
 }
 
-const VelmoraPlaybinApi api = {create, play, pause, setVolume, destroy};
+const VelmoraPlaybinApi api = {create, play, pause, setVolume, outputVolume, destroy};
 
 } // namespace
 

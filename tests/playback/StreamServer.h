@@ -16,7 +16,11 @@ class QTcpSocket;
 //   /brief/tone.mp3?... the same tone once, as a file of that length
 //   /once/tone.mp3?...  the same tone once, as a stream of no length that the server then ends
 //   /held/tone.mp3?...  the endless tone, but only once release() was called
+//   /silent/tone.mp3?.. the tone's first burst, then nothing on a connection kept open
 //   /noise              a body that is no audio
+//   /flood/same?...     the tone with icy-metaint: 1 and a full 4,080-byte block after each of
+//   /flood/changing?... its bytes, every block the same title or each one a new one; sent no
+//                       faster than the client reads and than the sound's pace
 //   anything else       404 Not Found
 // Asked for ICY metadata (Icy-MetaData: 1), the tone streams carry their titles in
 // StreamTitle blocks every MetaInterval bytes, and the station's name as icy-name.
