@@ -8,12 +8,14 @@ extern "C" {
 struct VelmoraPlaybin;
 
 enum VelmoraPlaybinEvent {
-    VelmoraPlaybinPrerolled,   // the pipeline reached its first preroll (ASYNC_DONE)
-    VelmoraPlaybinError,       // an error stopped the stream
-    VelmoraPlaybinEnded,       // a stream of known length came to its end
-    VelmoraPlaybinCutOff,      // a stream of no known length ended: the server closed it
-    VelmoraPlaybinTitle,       // the stream's title tag, in the text; told when it changes
-    VelmoraPlaybinOrganization // the name the server gives its station, likewise
+    VelmoraPlaybinPrerolled,    // the pipeline reached its first preroll (ASYNC_DONE)
+    VelmoraPlaybinError,        // an error stopped the stream
+    VelmoraPlaybinEnded,        // a stream of known length came to its end
+    VelmoraPlaybinCutOff,       // a stream of no known length ended: the server closed it
+    VelmoraPlaybinTitle,        // the stream's title tag, in the text; told when it changes
+    VelmoraPlaybinOrganization, // the name the server gives its station, likewise
+    VelmoraPlaybinMissing       // a plugin that the stream needs is not installed: what kind
+                                // of plugin and its description, "decoder: Vorbis decoder"
 };
 
 // Called on GStreamer's threads; never after destroy() has returned. The text is UTF-8 for

@@ -1,6 +1,7 @@
 #include "platform/Player.h"
 
 #include "platform/LoadableModule.h"
+#include "platform/Log.h"
 #include "platform/PlaybinModule.h"
 
 #include <QUrl>
@@ -154,6 +155,9 @@ void Player::onEvent(void *context, int event, const char *text)
         break;
     case VelmoraPlaybinOrganization:
         player->m_item->setOrganization(QString::fromUtf8(text));
+        break;
+    case VelmoraPlaybinMissing:
+        Log::write(QStringLiteral("missing ") + QString::fromUtf8(text));
         break;
     }
 }

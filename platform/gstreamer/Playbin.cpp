@@ -68,6 +68,16 @@ void tellTag(Link &link, const GstTagList *tags, const char *tag, std::string Li
     link.listener(link.context, event, text);
 }
 
+bool isText(const GstStructure *missing)
+{
+    const GValue *detail = gst_structure_get_value(missing, "detail");
+    if (!detail || !GST_VALUE_HOLDS_CAPS(detail))
+        return false;
+    const GstCaps *caps = gst_value_get_caps(detail);
+    return gst_caps_get_size(caps) > 0 &&
+           g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "text/");
+}
+
 GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
 {
     const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
@@ -83,6 +93,18 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
         break;
     case GST_MESSAGE_EOS:
         event = sourceKnowsLength(*link) ? VelmoraPlaybinEnded : VelmoraPlaybinCutOff;
+        break;
+    case GST_MESSAGE_ELEMENT:
+        // GStreamer's note of a plugin it looked for and did not find; the error follows. A
+        // text (a web page where a stream was expected) is no codec that could be missing.
+        if (const GstStructure *note = gst_message_get_structure(message);
+            note && gst_structure_has_name(note, "missing-plugin") && !isText(note)) {
+            const gchar *kind = gst_structure_get_string(note, "type");
+            const gchar *name = gst_structure_get_string(note, "name");
+            gchar *text = g_strdup_printf("%s: %s", kind ? kind : "plugin", name ? name : "?");
+            link->tell(VelmoraPlaybinMissing, text);
+            g_free(text);
+        }
         break;
     case GST_MESSAGE_TAG: {
         GstTagList *tags = nullptr;
@@ -116,6 +138,29 @@ bool hasProperty(GstElement *element, const char *name)
     return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
 }
 
+// Answers, for the source, that it can be read from start to end only. A file on a web
+// server has a length, so the HTTP source says it can seek, and the Ogg demuxer then asks for
+// the file's end to learn its duration; a plain server that takes no Range requests answers
+// with the whole file again, which the source takes for an error. A radio never seeks.
+GstPadProbeReturn readOnlyOnwards(GstPad *, GstPadProbeInfo *info, gpointer)
+{
+    GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
+    switch (GST_QUERY_TYPE(query)) {
+    case GST_QUERY_SCHEDULING:
+        gst_query_set_scheduling(query, GstSchedulingFlags(0), 1, -1, 0);
+        gst_query_add_scheduling_mode(query, GST_PAD_MODE_PUSH);
+        return GST_PAD_PROBE_HANDLED;
+    case GST_QUERY_SEEKING: {
+        GstFormat format;
+        gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
+        gst_query_set_seeking(query, format, FALSE, 0, -1);
+        return GST_PAD_PROBE_HANDLED;
+    }
+    default:
+        return GST_PAD_PROBE_OK;
+    }
+}
+
 // playbin made the element that reads the stream. The HTTP source waits 15 s for data by
 // default and then retries on its own; a radio that falls silent should rather be noticed
 // sooner and reconnected by the player, which tells the user meanwhile.
@@ -126,6 +171,12 @@ void onSourceSetup(GstElement *, GstElement *source, gpointer data)
         g_object_set(source, "timeout", guint(link->silenceSeconds), nullptr);
     if (hasProperty(source, "retries"))
         g_object_set(source, "retries", gint(0), nullptr);
+    if (GstPad *pad = gst_element_get_static_pad(source, "src")) {
+        gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_UPSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+            readOnlyOnwards, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
     std::lock_guard lock(link->mutex);
     if (link->source)
         gst_object_unref(link->source);

@@ -51,7 +51,8 @@ QByteArray StreamServer::tone()
     return file.readAll();
 }
 
-StreamServer::StreamServer(QByteArray audio) : m_audio(std::move(audio))
+StreamServer::StreamServer(QByteArray audio, QByteArray type)
+    : m_audio(std::move(audio)), m_type(std::move(type))
 {
     QMutexLocker locker(&m_mutex);
     start();
@@ -204,7 +205,7 @@ void StreamServer::run()
             socket->write(header("503 Service Unavailable", "text/plain") + "Down\n");
             socket->disconnectFromHost();
         } else if (tone) {
-            socket->write(header("200 OK", "audio/mpeg", more));
+            socket->write(header("200 OK", m_type.constData(), more));
             auto stream = std::make_shared<Stream>();
             stream->endless = path != QLatin1String("/once/tone.mp3");
             stream->fallsSilent = path == QLatin1String("/silent/tone.mp3");
@@ -244,7 +245,7 @@ void StreamServer::run()
             flood();
         } else if (path == QLatin1String("/brief/tone.mp3")) {
             // A file, not a stream: all of it at once.
-            socket->write(header("200 OK", "audio/mpeg",
+            socket->write(header("200 OK", m_type.constData(),
                                  "Content-Length: " + QByteArray::number(m_audio.size()) + "\r\n"));
             Stream file;
             writeAudio(socket, file, m_audio.size());

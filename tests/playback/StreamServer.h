@@ -34,7 +34,8 @@ public:
     // The tests' MP3 tone, tests/playback/fixtures/tone.mp3.
     static QByteArray tone();
 
-    explicit StreamServer(QByteArray audio = tone());
+    // Serves the audio given in place of the tone, with that content type.
+    explicit StreamServer(QByteArray audio = tone(), QByteArray type = "audio/mpeg");
     ~StreamServer() override;
 
     quint16 port() const { return m_port; }
@@ -62,6 +63,7 @@ protected:
 
 private:
     const QByteArray m_audio;
+    const QByteArray m_type;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     QWaitCondition m_ready;
