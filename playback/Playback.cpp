@@ -9,9 +9,8 @@ Playback::Playback(QObject *parent) : QObject(parent) {}
 
 Playback::~Playback()
 {
-    QMutexLocker locker(&m_mutex);
-    while (m_running > 0)
-        m_idle.wait(&m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_running == 0; });
 }
 
 Playback::Command Playback::decide(bool selected, const QString &uris)
@@ -31,7 +30,7 @@ void Playback::start(const QString &uris)
 {
     const quint64 run = m_nowPlaying.begin(uris);
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard lock(m_mutex);
         ++m_running;
     }
     QThreadPool::globalInstance()->start([this, uris, run] {
@@ -52,9 +51,9 @@ void Playback::start(const QString &uris)
             Qt::QueuedConnection);
         std::shared_ptr<Player> player = Player::playerWithPlayerItem(std::move(item));
         SharedPlayer::install(std::move(player));
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard lock(m_mutex);
         if (--m_running == 0)
-            m_idle.wakeAll();
+            m_idle.notify_all();
     });
 }
 

@@ -2,10 +2,11 @@
 
 #include "playback/NowPlaying.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class PlayerItem;
 
@@ -48,7 +49,7 @@ Q_SIGNALS:
 private:
     // First, so that it goes last: the start tasks that the destructor waits for use it.
     NowPlaying m_nowPlaying;
-    QMutex m_mutex;
-    QWaitCondition m_idle;
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
     int m_running = 0;
 };

@@ -54,10 +54,9 @@ QByteArray StreamServer::tone()
 StreamServer::StreamServer(QByteArray audio, QByteArray type)
     : m_audio(std::move(audio)), m_type(std::move(type))
 {
-    QMutexLocker locker(&m_mutex);
+    std::unique_lock lock(m_readyMutex);
     start();
-    while (m_port == 0)
-        m_ready.wait(&m_mutex);
+    m_ready.wait(lock, [this] { return m_port != 0; });
 }
 
 StreamServer::~StreamServer()
@@ -313,10 +312,10 @@ void StreamServer::run()
     });
 
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard lock(m_readyMutex);
         m_context = &context;
         m_port = server.serverPort();
-        m_ready.wakeAll();
     }
+    m_ready.notify_all();
     exec();
 }

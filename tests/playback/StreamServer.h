@@ -4,9 +4,10 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class QTcpSocket;
 
@@ -66,7 +67,10 @@ private:
     const QByteArray m_type;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
-    QWaitCondition m_ready;
+    // The port, once the server listens. A standard wait: ThreadSanitizer sees its hand-over,
+    // which QWaitCondition makes inside Qt where the sanitizer cannot follow.
+    std::mutex m_readyMutex;
+    std::condition_variable m_ready;
     QStringList m_open;
     QStringList m_requests;
     bool m_released = false;
