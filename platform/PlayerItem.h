@@ -10,7 +10,7 @@
 // One stream to be played: its URL text, how it came up, and what the stream tells of itself
 // while it plays. The status is settled once, on GStreamer's thread. The signals come from
 // GStreamer's threads too: receivers connect to them queued.
-class PlayerItem : public QObject, public std::enable_shared_from_this<PlayerItem>
+class PlayerItem : public QObject
 {
     Q_OBJECT
 

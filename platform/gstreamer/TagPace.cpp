@@ -58,19 +58,6 @@ GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data)
         replace(pace.held, gst_tag_list_ref(tags));
         return GST_PAD_PROBE_DROP;
     }
-    if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
-        // Between two blocks there may be a single byte, cut from a buffer of the whole read.
-        // Held in the queues ahead, each such piece would keep its whole read alive: it goes
-        // on as a copy of its own.
-        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        GstMemory *memory =
-            gst_buffer_n_memory(buffer) == 1 ? gst_buffer_peek_memory(buffer, 0) : nullptr;
-        gsize maximum = 0;
-        if (memory && gst_memory_get_sizes(memory, nullptr, &maximum) * 4 < maximum) {
-            GST_PAD_PROBE_INFO_DATA(info) = gst_buffer_copy_deep(buffer);
-            gst_buffer_unref(buffer);
-        }
-    }
     GstTagList *due = nullptr;
     {
         std::lock_guard lock(pace.mutex);
