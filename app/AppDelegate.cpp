@@ -97,14 +97,15 @@ struct ItunesRead
     std::atomic<qint64> bytesRead = 0;
     std::atomic<bool> cancelled = false;
 };
-const QString StatusPath = QStringLiteral("status");
 // Indexed by the flag of infoStat: not ready, ready.
 const QString Markers[] = {Station::Failed, Station::Playing};
 } // namespace
 
 AppDelegate::AppDelegate(UserDefaults *defaults, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_playback(this)
-{}
+{
+    connect(&m_playback, &Playback::statusSettled, this, &AppDelegate::handleStatus);
+}
 
 void AppDelegate::connectInterface(MainWindow *mainWindow)
 {
@@ -305,15 +306,8 @@ void AppDelegate::applicationWillTerminate()
         m_defaults->setValue(Held, tags->currentText());
 }
 
-void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object)
+void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *)
 {
-    if (auto *item = qobject_cast<PlayerItem *>(object); item && keyPath == StatusPath) {
-        // Raised on GStreamer's thread (or inside a pause on this one): always handled from
-        // the main thread's queue, in order of arrival, with the item kept alive until then.
-        QMetaObject::invokeMethod(
-            this, [this, held = item->shared_from_this()] { handleStatus(held.get()); },
-            Qt::QueuedConnection);
-    }
     if (keyPath == KindPath)
         storeStations();
 }
@@ -734,9 +728,6 @@ void AppDelegate::finishItunesLibrary(bool cancelled,
 
 void AppDelegate::handleStatus(PlayerItem *item)
 {
-    // The observation ended when the item's player was replaced: its stream no longer plays.
-    if (!item->isObservedBy(this, StatusPath))
-        return;
     switch (item->status()) {
     case PlayerItem::Unknown:
         Log::write(QStringLiteral("status: unknown"));
@@ -750,7 +741,6 @@ void AppDelegate::handleStatus(PlayerItem *item)
         infoStat(item->urlText(), false);
         break;
     }
-    item->removeObserver(this, StatusPath);
     if (spin)
         spin->stopAnimation(spin);
 }

@@ -171,6 +171,7 @@ private:
     // The iTunes reads. A read in progress finishes before the delegate goes.
     WorkerThreads m_imports;
     QPointer<DirectoryWindow> m_directory;
-    // Last, so that it goes first: it waits for start tasks that still use this observer.
+    // Waits, as it goes, for its start tasks, which use nothing of this controller; what a
+    // stream tells reaches the controller queued, so nothing arrives once it is gone.
     Playback m_playback;
 };

@@ -8,12 +8,14 @@ extern "C" {
 struct VelmoraPlaybin;
 
 enum VelmoraPlaybinEvent {
-    VelmoraPlaybinPrerolled,   // the pipeline reached its first preroll (ASYNC_DONE)
-    VelmoraPlaybinError,       // an error stopped the stream
-    VelmoraPlaybinEnded,       // a stream of known length came to its end
-    VelmoraPlaybinCutOff,      // a stream of no known length ended: the server closed it
-    VelmoraPlaybinTitle,       // the stream's title tag, in the text
-    VelmoraPlaybinOrganization // the name the server gives its station, in the text
+    VelmoraPlaybinPrerolled,    // the pipeline reached its first preroll (ASYNC_DONE)
+    VelmoraPlaybinError,        // an error stopped the stream
+    VelmoraPlaybinEnded,        // a stream of known length came to its end
+    VelmoraPlaybinCutOff,       // a stream of no known length ended: the server closed it
+    VelmoraPlaybinTitle,        // the stream's title tag, in the text; told when it changes
+    VelmoraPlaybinOrganization, // the name the server gives its station, likewise
+    VelmoraPlaybinMissing       // a plugin that the stream needs is not installed: what kind
+                                // of plugin and its description, "decoder: Vorbis decoder"
 };
 
 // Called on GStreamer's threads; never after destroy() has returned. The text is UTF-8 for
@@ -23,13 +25,16 @@ typedef void (*VelmoraPlaybinListener)(void *context, int event, const char *tex
 struct VelmoraPlaybinApi
 {
     // A playbin for the URI, playing through the element description audioSink, in the NULL
-    // state; null when GStreamer cannot be started or cannot make the pipeline.
-    VelmoraPlaybin *(*create)(const char *uri, const char *audioSink,
+    // state; null when GStreamer cannot be started or cannot make the pipeline. A stream
+    // that sends nothing for silenceSeconds is an error.
+    VelmoraPlaybin *(*create)(const char *uri, const char *audioSink, unsigned silenceSeconds,
                               VelmoraPlaybinListener listener, void *context);
     void (*play)(VelmoraPlaybin *playbin);
     void (*pause)(VelmoraPlaybin *playbin);
     // The volume as a slider shows it, 0 to 1 on a cubic scale.
     void (*setVolume)(VelmoraPlaybin *playbin, double volume);
+    // The factor playbin applies to the samples now.
+    double (*outputVolume)(VelmoraPlaybin *playbin);
     // Ends the sound and frees the pipeline.
     void (*destroy)(VelmoraPlaybin *playbin);
 };

@@ -1,6 +1,7 @@
 #include "platform/Player.h"
 
 #include "platform/LoadableModule.h"
+#include "platform/Log.h"
 #include "platform/PlaybinModule.h"
 
 #include <QUrl>
@@ -20,6 +21,14 @@ QByteArray audioSink()
 {
     const QByteArray chosen = qgetenv("VELMORA_AUDIO_SINK");
     return chosen.isEmpty() ? QByteArrayLiteral("autoaudiosink") : chosen;
+}
+
+// A radio that falls silent this long is reconnected; $VELMORA_SILENCE_SECONDS may shorten it.
+unsigned silenceSeconds()
+{
+    bool ok = false;
+    const uint chosen = qEnvironmentVariable("VELMORA_SILENCE_SECONDS").toUInt(&ok);
+    return ok && chosen > 0 ? chosen : 10;
 }
 
 } // namespace
@@ -45,7 +54,7 @@ void Player::open()
 {
     if (const VelmoraPlaybinApi *api = playbinApi()) {
         m_playbin = api->create(QUrl(m_item->urlText()).toEncoded().constData(),
-                                audioSink().constData(), &Player::onEvent, this);
+                                audioSink().constData(), silenceSeconds(), &Player::onEvent, this);
         if (m_playbin)
             api->setVolume(m_playbin, m_volume);
     }
@@ -101,6 +110,12 @@ void Player::setVolume(double volume)
         playbinApi()->setVolume(m_playbin, volume);
 }
 
+double Player::outputVolume()
+{
+    std::lock_guard lock(m_mutex);
+    return m_playbin ? playbinApi()->outputVolume(m_playbin) : 0;
+}
+
 void Player::broke()
 {
     if (m_item->status() != PlayerItem::ReadyToPlay) {
@@ -140,6 +155,9 @@ void Player::onEvent(void *context, int event, const char *text)
         break;
     case VelmoraPlaybinOrganization:
         player->m_item->setOrganization(QString::fromUtf8(text));
+        break;
+    case VelmoraPlaybinMissing:
+        Log::write(QStringLiteral("missing ") + QString::fromUtf8(text));
         break;
     }
 }

@@ -12,7 +12,8 @@ struct VelmoraPlaybin;
 // rate() is 1 after play(), 0 before it, after pause() and once the stream failed or ended.
 // A stream that came up and then broke off keeps its rate: its item tells interrupted(), and
 // reopen() opens the same URL again for it. Releasing the player ends its sound. The audio
-// goes to the element description in $VELMORA_AUDIO_SINK, or to autoaudiosink.
+// goes to the element description in $VELMORA_AUDIO_SINK, or to autoaudiosink. A stream that
+// sends nothing for 10 s (or $VELMORA_SILENCE_SECONDS) breaks off.
 class Player
 {
 public:
@@ -30,6 +31,8 @@ public:
     // 0 to 1 as a volume slider shows it; kept for the reopened streams too.
     void setVolume(double volume);
     double volume() const { return m_volume.load(); }
+    // The factor the pipeline applies to the samples for that volume; 0 without a pipeline.
+    double outputVolume();
 
     const std::shared_ptr<PlayerItem> &currentItem() const { return m_item; }
     QString urlText() const { return m_item->urlText(); }

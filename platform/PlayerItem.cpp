@@ -2,9 +2,7 @@
 
 #include <QUrl>
 
-namespace {
-const QString StatusKey = QStringLiteral("status");
-}
+#include <utility>
 
 std::shared_ptr<PlayerItem> PlayerItem::playerItemWithURL(const QString &urlText)
 {
@@ -17,45 +15,18 @@ PlayerItem::PlayerItem(const QString &urlText, bool formsURL)
     : m_urlText(urlText), m_formsURL(formsURL)
 {}
 
-void PlayerItem::addObserver(KeyValueObserver *observer, const QString &keyPath)
-{
-    QMutexLocker lock(&m_mutex);
-    m_observers.append({observer, keyPath});
-}
-
-void PlayerItem::removeObserver(KeyValueObserver *observer, const QString &keyPath)
-{
-    QMutexLocker lock(&m_mutex);
-    m_observers.removeIf(
-        [&](const Observation &o) { return o.observer == observer && o.keyPath == keyPath; });
-}
-
-bool PlayerItem::isObservedBy(KeyValueObserver *observer, const QString &keyPath) const
-{
-    QMutexLocker lock(&m_mutex);
-    return std::any_of(m_observers.begin(), m_observers.end(), [&](const Observation &o) {
-        return o.observer == observer && o.keyPath == keyPath;
-    });
-}
-
 void PlayerItem::settle(Status status)
 {
     int expected = Unknown;
     if (status == Unknown || !m_status.compare_exchange_strong(expected, status))
         return;
-    // The observers are told under the lock, so that removeObserver() on another thread
-    // waits for a notice in progress instead of racing it.
-    QMutexLocker lock(&m_mutex);
-    const QList<Observation> observers = m_observers;
-    for (const Observation &o : observers) {
-        if (o.keyPath == StatusKey)
-            o.observer->observeValueForKeyPath(StatusKey, this);
-    }
+    Q_EMIT statusSettled();
 }
 
 QString PlayerItem::title() const
 {
     QMutexLocker lock(&m_tagMutex);
+    m_titleTold = false;
     return m_title;
 }
 
@@ -72,8 +43,10 @@ void PlayerItem::setTitle(const QString &title)
         if (title == m_title)
             return;
         m_title = title;
+        if (std::exchange(m_titleTold, true))
+            return;
     }
-    Q_EMIT titleChanged(title);
+    Q_EMIT titleChanged();
 }
 
 void PlayerItem::setOrganization(const QString &organization)

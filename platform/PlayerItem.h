@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/KeyValueObserver.h"
-
-#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -11,9 +8,9 @@
 #include <memory>
 
 // One stream to be played: its URL text, how it came up, and what the stream tells of itself
-// while it plays. The status is settled once, on GStreamer's thread, and each observer of
-// "status" is told of it on that thread. The signals, too, come from GStreamer's threads.
-class PlayerItem : public QObject, public std::enable_shared_from_this<PlayerItem>
+// while it plays. The status is settled once, on GStreamer's thread. The signals come from
+// GStreamer's threads too: receivers connect to them queued.
+class PlayerItem : public QObject
 {
     Q_OBJECT
 
@@ -29,18 +26,19 @@ public:
     int status() const { return m_status.load(); }
 
     // The stream's title (an ICY StreamTitle, an Ogg title comment) and the name the server
-    // gives its station (icy-name); empty until the stream tells them.
+    // gives its station (icy-name); empty until the stream tells them. Reading the title
+    // makes the next change of it told again.
     QString title() const;
     QString organization() const;
 
-    void addObserver(KeyValueObserver *observer, const QString &keyPath);
-    // Once this returns, that observer is told nothing more by this item, on any thread.
-    void removeObserver(KeyValueObserver *observer, const QString &keyPath);
-    bool isObservedBy(KeyValueObserver *observer, const QString &keyPath) const;
-
 Q_SIGNALS:
+    // The status was settled: once in the item's life.
+    void statusSettled();
+    // A new title is there to be read. Told once until title() is read: a stream that
+    // changes its title faster than the receiver reads it queues one notice, not one per
+    // change.
+    void titleChanged();
     // Once per change, not once per repetition of the tags.
-    void titleChanged(const QString &title);
     void organizationChanged(const QString &organization);
     // The stream came up and then broke off; its player keeps its rate and waits to be
     // reopened.
@@ -54,7 +52,7 @@ private:
     friend class Player;
 
     PlayerItem(const QString &urlText, bool formsURL);
-    // Settles the status once: later calls change nothing and tell nobody.
+    // Settles the status once: later calls change nothing and tell nothing.
     void settle(Status status);
     void setTitle(const QString &title);
     void setOrganization(const QString &organization);
@@ -64,14 +62,7 @@ private:
     std::atomic<int> m_status{Unknown};
     mutable QMutex m_tagMutex;
     QString m_title;
+    // A notice of the title was sent and the title not read since.
+    mutable bool m_titleTold = false;
     QString m_organization;
-
-    struct Observation
-    {
-        KeyValueObserver *observer;
-        QString keyPath;
-    };
-    // Recursive: an observer told on the thread it runs on may end its observation at once.
-    mutable QRecursiveMutex m_mutex;
-    QList<Observation> m_observers;
 };

@@ -11,14 +11,25 @@ constexpr int LongestDelay = 60000;
 // A stream that came back starts the back-off afresh at its next break only once it has
 // played this long: a server that drops every few seconds is asked less and less often.
 constexpr int SteadyPlay = 10000;
+// A title shows for at least this long before the next one replaces it: a stream that
+// changes its title with every block is read a few times a second, the newest winning.
+constexpr int TitlePace = 250;
 } // namespace
 
-NowPlaying::NowPlaying(QObject *parent) : QObject(parent), m_delay(FirstDelay)
+NowPlaying::NowPlaying(QObject *parent) : QObject(parent), m_backOff(this), m_delay(FirstDelay)
 {
+    // Named, so that the delays can be seen and the timer driven from outside.
+    m_backOff.setObjectName(QStringLiteral("reconnect"));
     m_backOff.setSingleShot(true);
     connect(&m_backOff, &QTimer::timeout, this, &NowPlaying::reconnect);
     m_steady.setSingleShot(true);
     connect(&m_steady, &QTimer::timeout, this, [this] { m_delay = FirstDelay; });
+    m_titlePace.setSingleShot(true);
+    m_titlePace.setInterval(TitlePace);
+    connect(&m_titlePace, &QTimer::timeout, this, [this] {
+        if (m_titleWaiting)
+            showNewestTitle();
+    });
 }
 
 void NowPlaying::setVolume(double volume)
@@ -50,6 +61,9 @@ void NowPlaying::reset(State state, const QString &uris)
     m_backOff.stop();
     m_steady.stop();
     m_broken.reset();
+    m_titlePace.stop();
+    m_titleWaiting = false;
+    m_titleSource.reset();
     m_delay = FirstDelay;
     m_uris = uris;
     setTitle(QString());
@@ -57,13 +71,19 @@ void NowPlaying::reset(State state, const QString &uris)
     setState(state);
 }
 
-void NowPlaying::watch(PlayerItem *item, quint64 run)
+void NowPlaying::watch(const std::shared_ptr<PlayerItem> &shared, quint64 run)
 {
-    // Queued to this thread: the item speaks from GStreamer's threads. The item is only
-    // compared, never used, in these handlers: it may be gone by the time they run.
-    connect(item, &PlayerItem::titleChanged, this, [this, run](const QString &title) {
-        if (run == m_run)
-            setTitle(title);
+    // Queued to this thread: the item speaks from GStreamer's threads. The item may be gone
+    // by the time these handlers run: it is only compared, or read through a weak reference.
+    PlayerItem *item = shared.get();
+    connect(item, &PlayerItem::titleChanged, this, [this, run, weak = std::weak_ptr(shared)] {
+        if (run != m_run)
+            return;
+        m_titleSource = weak;
+        if (m_titlePace.isActive())
+            m_titleWaiting = true;
+        else
+            showNewestTitle();
     });
     connect(item, &PlayerItem::organizationChanged, this, [this, run](const QString &name) {
         if (run == m_run)
@@ -102,6 +122,14 @@ void NowPlaying::reconnect()
     const std::shared_ptr<Player> player = m_broken.lock();
     if (player && player == SharedPlayer::get())
         player->reopen();
+}
+
+void NowPlaying::showNewestTitle()
+{
+    m_titleWaiting = false;
+    if (const std::shared_ptr<PlayerItem> item = m_titleSource.lock())
+        setTitle(item->title());
+    m_titlePace.start();
 }
 
 void NowPlaying::setState(State state)

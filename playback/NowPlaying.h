@@ -53,12 +53,13 @@ private:
     quint64 begin(const QString &uris);
     void end();
     // From the start task of that run, before the item's player plays. Any thread.
-    void watch(PlayerItem *item, quint64 run);
+    void watch(const std::shared_ptr<PlayerItem> &item, quint64 run);
 
     void interrupted(PlayerItem *item, quint64 run);
     void reconnect();
     void reset(State state, const QString &uris);
     void setState(State state);
+    void showNewestTitle();
     void setTitle(const QString &title);
     void setStationName(const QString &name);
 
@@ -74,4 +75,8 @@ private:
     // Runs while a stream that came back has not yet played steadily.
     QTimer m_steady;
     int m_delay;
+    // The title of the item that told of a new one last, read at most once a pace.
+    std::weak_ptr<PlayerItem> m_titleSource;
+    QTimer m_titlePace;
+    bool m_titleWaiting = false;
 };

@@ -1,16 +1,14 @@
 #include "playback/Playback.h"
 
+#include "platform/PlayerItem.h"
 #include "playback/SharedPlayer.h"
 
-Playback::Playback(KeyValueObserver *observer) : m_observer(observer) {}
+Playback::Playback(QObject *parent) : QObject(parent) {}
 
 Playback::~Playback()
 {
-    QMutexLocker locker(&m_mutex);
-    while (m_running > 0)
-        m_idle.wait(&m_mutex);
-    locker.unlock();
-    SharedPlayer::forget(m_observer);
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_running == 0; });
 }
 
 Playback::Command Playback::decide(bool selected, const QString &uris)
@@ -30,18 +28,30 @@ void Playback::start(const QString &uris)
 {
     const quint64 run = m_nowPlaying.begin(uris);
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard lock(m_mutex);
         ++m_running;
     }
     m_threads.start([this, uris, run] {
         // Opening a stream takes no lock: only installing and playing it does.
         std::shared_ptr<PlayerItem> item = PlayerItem::playerItemWithURL(uris);
-        m_nowPlaying.watch(item.get(), run);
+        m_nowPlaying.watch(item, run);
+        // Queued to this object's thread: the item settles on GStreamer's thread. A notice
+        // queued for a player that was replaced meanwhile finds its item gone or another
+        // item installed, and is dropped; one queued as this object goes is never delivered.
+        connect(
+            item.get(), &PlayerItem::statusSettled, this,
+            [this, weak = std::weak_ptr(item)] {
+                const std::shared_ptr<PlayerItem> settled = weak.lock();
+                const std::shared_ptr<Player> player = SharedPlayer::get();
+                if (settled && player && player->currentItem() == settled)
+                    Q_EMIT statusSettled(settled.get());
+            },
+            Qt::QueuedConnection);
         std::shared_ptr<Player> player = Player::playerWithPlayerItem(std::move(item));
-        SharedPlayer::install(std::move(player), m_observer);
-        QMutexLocker locker(&m_mutex);
+        SharedPlayer::install(std::move(player));
+        std::lock_guard lock(m_mutex);
         if (--m_running == 0)
-            m_idle.wakeAll();
+            m_idle.notify_all();
     });
 }
 

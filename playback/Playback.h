@@ -1,24 +1,28 @@
 #pragma once
 
-#include "platform/KeyValueObserver.h"
 #include "platform/WorkerThreads.h"
 #include "playback/NowPlaying.h"
 
-#include <QMutex>
+#include <QObject>
 #include <QString>
-#include <QWaitCondition>
 
-// Play and stop through the shared player, on behalf of the one object that observes the
-// players' status (the main controller). Starts run as tasks on threads of its own.
-class Playback
+#include <condition_variable>
+#include <mutex>
+
+class PlayerItem;
+
+// Play and stop through the shared player, for the main controller, which is told how each
+// start came up. Starts run as tasks on threads of its own.
+class Playback : public QObject
 {
+    Q_OBJECT
+
 public:
     enum class Command { Start, Stop };
 
-    explicit Playback(KeyValueObserver *observer);
-    // Waits for the start tasks still running, which use the observer, then ends its
-    // observation of the shared player's item.
-    ~Playback();
+    explicit Playback(QObject *parent = nullptr);
+    // Waits for the start tasks still running, which use this object.
+    ~Playback() override;
 
     Playback(const Playback &) = delete;
     Playback &operator=(const Playback &) = delete;
@@ -39,12 +43,17 @@ public:
     // What plays, told of every start and stop made here.
     NowPlaying *nowPlaying() { return &m_nowPlaying; }
 
+Q_SIGNALS:
+    // The status of a started item settled, on the thread this object lives on: once per
+    // start, and only while that item's player is the shared one. The item lives until the
+    // handlers return.
+    void statusSettled(PlayerItem *item);
+
 private:
     // First, so that it goes last: the start tasks that the destructor waits for use it.
     NowPlaying m_nowPlaying;
-    KeyValueObserver *m_observer;
-    QMutex m_mutex;
-    QWaitCondition m_idle;
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
     int m_running = 0;
     WorkerThreads m_threads;
 };

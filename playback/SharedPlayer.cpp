@@ -4,8 +4,6 @@
 
 namespace {
 
-const QString StatusKey = QStringLiteral("status");
-
 QMutex lock;
 std::shared_ptr<Player> installed;
 double volumeOfEveryPlayer = 1;
@@ -18,26 +16,13 @@ std::shared_ptr<Player> SharedPlayer::get()
     return installed;
 }
 
-void SharedPlayer::install(std::shared_ptr<Player> player, KeyValueObserver *observer)
+void SharedPlayer::install(std::shared_ptr<Player> player)
 {
     QMutexLocker locker(&lock);
-    std::shared_ptr<Player> previous = std::exchange(installed, std::move(player));
-    if (previous) {
-        // A notice of the replaced stream would only mark a station that no longer plays.
-        previous->currentItem()->removeObserver(observer, StatusKey);
-        // Released here, before the new stream plays, so the two are never heard together.
-        previous.reset();
-    }
-    installed->currentItem()->addObserver(observer, StatusKey);
+    // Released here, before the new stream plays, so the two are never heard together.
+    std::exchange(installed, std::move(player)).reset();
     installed->setVolume(volumeOfEveryPlayer);
     installed->play();
-}
-
-void SharedPlayer::forget(KeyValueObserver *observer)
-{
-    QMutexLocker locker(&lock);
-    if (installed)
-        installed->currentItem()->removeObserver(observer, StatusKey);
 }
 
 void SharedPlayer::setVolume(double volume)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/KeyValueObserver.h"
 #include "platform/Player.h"
 
 #include <memory>
@@ -14,16 +13,12 @@ public:
     static std::shared_ptr<Player> get();
 
     // The locked steps of a start: installs the new player and releases the one it replaces
-    // (which ends its sound and, with it, the observer's observation of its item), then
-    // registers the observer for the new item's status, gives it the volume and plays it. Of
-    // overlapping starts, the last to get here stays installed.
-    static void install(std::shared_ptr<Player> player, KeyValueObserver *observer);
+    // (which ends its sound), then gives the new one the volume and plays it. Of overlapping
+    // starts, the last to get here stays installed.
+    static void install(std::shared_ptr<Player> player);
 
     // The volume of the installed player and of every later one, 0 to 1 as a slider shows
     // it; 1 until set. Under the same lock as the installing, so no start misses a change.
     static void setVolume(double volume);
     static double volume();
-
-    // Ends the observer's observation of the installed player's item.
-    static void forget(KeyValueObserver *observer);
 };

@@ -1,11 +1,13 @@
 // The GStreamer part of the player: one playbin per player, its bus read synchronously on
 // GStreamer's own threads. Built as a module of its own and loaded at the first play.
 #include "platform/PlaybinModule.h"
+#include "platform/gstreamer/TagPace.h"
 
 #include <gst/gst.h>
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace {
@@ -19,7 +21,12 @@ struct Link
     VelmoraPlaybinListener listener;
     void *context;
     GstElement *pipeline; // not a reference: the link never outlives the bus of the pipeline
+    unsigned silenceSeconds;
     GstElement *source = nullptr; // a reference, taken when playbin makes its source
+    // The texts told last: every element on the way repeats the tags, and a stream may repeat
+    // them with every few bytes; only a change is told.
+    std::string title;
+    std::string organization;
 
     void tell(int event, const char *text = nullptr)
     {
@@ -47,15 +54,28 @@ bool sourceKnowsLength(Link &link)
     return known;
 }
 
-void tellTag(Link &link, GstMessage *message, const char *tag, int event)
+// Compared where the tag arrives, before any copy: a repetition costs a comparison only.
+void tellTag(Link &link, const GstTagList *tags, const char *tag, std::string Link::*last,
+             int event)
 {
-    GstTagList *tags = nullptr;
-    gst_message_parse_tag(message, &tags);
-    gchar *text = nullptr;
-    if (gst_tag_list_get_string(tags, tag, &text))
-        link.tell(event, text);
-    g_free(text);
-    gst_tag_list_unref(tags);
+    const gchar *text = nullptr;
+    if (!gst_tag_list_peek_string_index(tags, tag, 0, &text) || !text)
+        return;
+    std::lock_guard lock(link.mutex);
+    if (!link.alive || link.*last == text)
+        return;
+    link.*last = text;
+    link.listener(link.context, event, text);
+}
+
+bool isText(const GstStructure *missing)
+{
+    const GValue *detail = gst_structure_get_value(missing, "detail");
+    if (!detail || !GST_VALUE_HOLDS_CAPS(detail))
+        return false;
+    const GstCaps *caps = gst_value_get_caps(detail);
+    return gst_caps_get_size(caps) > 0 &&
+           g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "text/");
 }
 
 GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
@@ -74,12 +94,26 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
     case GST_MESSAGE_EOS:
         event = sourceKnowsLength(*link) ? VelmoraPlaybinEnded : VelmoraPlaybinCutOff;
         break;
-    case GST_MESSAGE_TAG:
-        // Every element on the way may repeat the tags; telling them once per change is the
-        // listener's part.
-        tellTag(*link, message, GST_TAG_TITLE, VelmoraPlaybinTitle);
-        tellTag(*link, message, GST_TAG_ORGANIZATION, VelmoraPlaybinOrganization);
+    case GST_MESSAGE_ELEMENT:
+        // GStreamer's note of a plugin it looked for and did not find; the error follows. A
+        // text (a web page where a stream was expected) is no codec that could be missing.
+        if (const GstStructure *note = gst_message_get_structure(message);
+            note && gst_structure_has_name(note, "missing-plugin") && !isText(note)) {
+            const gchar *kind = gst_structure_get_string(note, "type");
+            const gchar *name = gst_structure_get_string(note, "name");
+            gchar *text = g_strdup_printf("%s: %s", kind ? kind : "plugin", name ? name : "?");
+            link->tell(VelmoraPlaybinMissing, text);
+            g_free(text);
+        }
         break;
+    case GST_MESSAGE_TAG: {
+        GstTagList *tags = nullptr;
+        gst_message_parse_tag(message, &tags);
+        tellTag(*link, tags, GST_TAG_TITLE, &Link::title, VelmoraPlaybinTitle);
+        tellTag(*link, tags, GST_TAG_ORGANIZATION, &Link::organization, VelmoraPlaybinOrganization);
+        gst_tag_list_unref(tags);
+        break;
+    }
     default:
         break;
     }
@@ -104,27 +138,87 @@ bool hasProperty(GstElement *element, const char *name)
     return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
 }
 
+// Answers, for the source, that it can be read from start to end only. A file on a web
+// server has a length, so the HTTP source says it can seek, and the Ogg demuxer then asks for
+// the file's end to learn its duration; a plain server that takes no Range requests answers
+// with the whole file again, which the source takes for an error. A radio never seeks.
+GstPadProbeReturn readOnlyOnwards(GstPad *, GstPadProbeInfo *info, gpointer)
+{
+    GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
+    switch (GST_QUERY_TYPE(query)) {
+    case GST_QUERY_SCHEDULING:
+        gst_query_set_scheduling(query, GstSchedulingFlags(0), 1, -1, 0);
+        gst_query_add_scheduling_mode(query, GST_PAD_MODE_PUSH);
+        return GST_PAD_PROBE_HANDLED;
+    case GST_QUERY_SEEKING: {
+        GstFormat format;
+        gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
+        gst_query_set_seeking(query, format, FALSE, 0, -1);
+        return GST_PAD_PROBE_HANDLED;
+    }
+    default:
+        return GST_PAD_PROBE_OK;
+    }
+}
+
 // playbin made the element that reads the stream. The HTTP source waits 15 s for data by
 // default and then retries on its own; a radio that falls silent should rather be noticed
-// within 10 s and reconnected by the player, which tells the user meanwhile. The wait is a
-// little shorter than that, so that with the error's way to the player a server that takes
-// the connection and never answers, too, fails within 10 s.
+// sooner and reconnected by the player, which tells the user meanwhile. The wait is a second
+// shorter than the silence the player allows, so that with the error's way to the player a
+// server that takes the connection and never answers fails within that silence.
 void onSourceSetup(GstElement *, GstElement *source, gpointer data)
 {
     const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
     if (hasProperty(source, "timeout"))
-        g_object_set(source, "timeout", guint(9), nullptr);
+        g_object_set(source, "timeout",
+                     guint(link->silenceSeconds > 1 ? link->silenceSeconds - 1 : 1), nullptr);
     if (hasProperty(source, "retries"))
         g_object_set(source, "retries", gint(0), nullptr);
+    if (GstPad *pad = gst_element_get_static_pad(source, "src")) {
+        gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_UPSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+            readOnlyOnwards, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
     std::lock_guard lock(link->mutex);
     if (link->source)
         gst_object_unref(link->source);
     link->source = GST_ELEMENT(gst_object_ref(source));
 }
 
+// Where a small decoder and libav's decode the same format, the small one is chosen: libav's
+// plugin maps well over a hundred libraries at its first use, and the first play waits for
+// them. mpg123's MP3 decoder has the same rank as libav's, so the choice between them was
+// left to chance; faad ranks below libav's AAC decoder.
+void preferSmallDecoders()
+{
+    const struct
+    {
+        const char *name;
+        guint rank;
+    } preferred[] = {{"mpg123audiodec", GST_RANK_PRIMARY}, {"faad", GST_RANK_PRIMARY + 1}};
+    for (const auto &decoder : preferred) {
+        if (GstPluginFeature *feature =
+                gst_registry_lookup_feature(gst_registry_get(), decoder.name)) {
+            gst_plugin_feature_set_rank(feature, decoder.rank);
+            gst_object_unref(feature);
+        }
+    }
+}
+
+void onElementSetup(GstElement *, GstElement *element, gpointer)
+{
+    paceTagsOf(element);
+}
+
 bool initialised()
 {
-    static const bool ok = gst_init_check(nullptr, nullptr, nullptr);
+    static const bool ok = [] {
+        if (!gst_init_check(nullptr, nullptr, nullptr))
+            return false;
+        preferSmallDecoders();
+        return true;
+    }();
     return ok;
 }
 
@@ -139,8 +233,8 @@ struct VelmoraPlaybin
 
 namespace {
 
-VelmoraPlaybin *create(const char *uri, const char *audioSink, VelmoraPlaybinListener listener,
-                       void *context)
+VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceSeconds,
+                       VelmoraPlaybinListener listener, void *context)
 {
     if (!initialised() || !gst_uri_is_valid(uri))
         return nullptr;
@@ -163,11 +257,13 @@ VelmoraPlaybin *create(const char *uri, const char *audioSink, VelmoraPlaybinLis
     playbin->link->listener = listener;
     playbin->link->context = context;
     playbin->link->pipeline = pipeline;
+    playbin->link->silenceSeconds = silenceSeconds;
     gst_bus_set_sync_handler(playbin->bus, onMessage, new std::shared_ptr<Link>(playbin->link),
                              freeLink);
     g_signal_connect_data(pipeline, "source-setup", G_CALLBACK(onSourceSetup),
                           new std::shared_ptr<Link>(playbin->link), freeLinkClosure,
                           GConnectFlags(0));
+    g_signal_connect(pipeline, "element-setup", G_CALLBACK(onElementSetup), nullptr);
     return playbin;
 }
 
@@ -190,6 +286,13 @@ void setVolume(VelmoraPlaybin *playbin, double volume)
     g_object_set(playbin->pipeline, "volume", clamped * clamped * clamped, nullptr);
 }
 
+double outputVolume(VelmoraPlaybin *playbin)
+{
+    gdouble volume = 0;
+    g_object_get(playbin->pipeline, "volume", &volume, nullptr);
+    return volume;
+}
+
 void destroy(VelmoraPlaybin *playbin)
 {
     {
@@ -208,7 +311,7 @@ void destroy(VelmoraPlaybin *playbin)
     delete playbin;
 }
 
-const VelmoraPlaybinApi api = {create, play, pause, setVolume, destroy};
+const VelmoraPlaybinApi api = {create, play, pause, setVolume, outputVolume, destroy};
 
 } // namespace
 

@@ -341,7 +341,8 @@ TEST_P(BackOff, EndsWithTheNextPlayCommand)
         play(1);
         EXPECT_EQ(playing()->state(), NowPlaying::State::Playing);
         ASSERT_TRUE(eventually([&] { return logged(FailedLine) == 1; }));
-        EXPECT_EQ(playing()->state(), NowPlaying::State::Stopped);
+        // The failure and the player's halt come as two notices from GStreamer's thread.
+        EXPECT_TRUE(eventually([&] { return playing()->state() == NowPlaying::State::Stopped; }));
     }
     EXPECT_EQ(line()->text(), QString());
     pastFirstBackOff();

@@ -33,6 +33,15 @@ QByteArray metadata(const QByteArray &title)
     return char(units) + text;
 }
 
+// The largest block ICY can carry (255 units of 16 bytes), all of it title.
+QByteArray fullBlock(const QByteArray &title)
+{
+    constexpr qsizetype Size = 255 * 16;
+    const QByteArray head = "StreamTitle='" + title;
+    QByteArray text = head + QByteArray(Size - head.size() - 2, 'x') + "';";
+    return char(255) + text;
+}
+
 } // namespace
 
 QByteArray StreamServer::tone()
@@ -42,12 +51,12 @@ QByteArray StreamServer::tone()
     return file.readAll();
 }
 
-StreamServer::StreamServer(QByteArray audio) : m_audio(std::move(audio))
+StreamServer::StreamServer(QByteArray audio, QByteArray type)
+    : m_audio(std::move(audio)), m_type(std::move(type))
 {
-    QMutexLocker locker(&m_mutex);
+    std::unique_lock lock(m_readyMutex);
     start();
-    while (m_port == 0)
-        m_ready.wait(&m_mutex);
+    m_ready.wait(lock, [this] { return m_port != 0; });
 }
 
 StreamServer::~StreamServer()
@@ -129,6 +138,7 @@ void StreamServer::run()
     struct Stream
     {
         bool endless = true;
+        bool fallsSilent = false;
         qsizetype position = 0;
         qint64 sent = 0;
         QElapsedTimer clock;
@@ -163,6 +173,8 @@ void StreamServer::run()
         if (socket->state() != QTcpSocket::ConnectedState)
             return;
         qint64 due = Burst + stream->clock.elapsed() * BytesPerSecond / 1000;
+        if (stream->fallsSilent)
+            due = Burst;
         if (!stream->endless)
             due = qMin<qint64>(due, m_audio.size());
         if (due > stream->sent)
@@ -172,9 +184,9 @@ void StreamServer::run()
     };
     auto respond = [this, feed, writeAudio](QTcpSocket *socket, const QString &target, bool icy) {
         const QString path = target.section(QLatin1Char('?'), 0, 0);
-        const bool tone = path == QLatin1String("/tone.mp3") ||
-                          path == QLatin1String("/held/tone.mp3") ||
-                          path == QLatin1String("/once/tone.mp3");
+        const bool tone =
+            path == QLatin1String("/tone.mp3") || path == QLatin1String("/held/tone.mp3") ||
+            path == QLatin1String("/once/tone.mp3") || path == QLatin1String("/silent/tone.mp3");
         QByteArray more;
         QByteArrayList titles;
         bool down;
@@ -192,9 +204,10 @@ void StreamServer::run()
             socket->write(header("503 Service Unavailable", "text/plain") + "Down\n");
             socket->disconnectFromHost();
         } else if (tone) {
-            socket->write(header("200 OK", "audio/mpeg", more));
+            socket->write(header("200 OK", m_type.constData(), more));
             auto stream = std::make_shared<Stream>();
             stream->endless = path != QLatin1String("/once/tone.mp3");
+            stream->fallsSilent = path == QLatin1String("/silent/tone.mp3");
             stream->icy = icy;
             stream->titles = titles;
             stream->clock.start();
@@ -204,9 +217,34 @@ void StreamServer::run()
                              [socket, feed, stream] { feed(socket, stream); });
             pace->start(50);
             feed(socket, stream);
+        } else if (path == QLatin1String("/flood/same") ||
+                   path == QLatin1String("/flood/changing")) {
+            socket->write(header("200 OK", "audio/mpeg", "icy-metaint: 1\r\n"));
+            const bool changing = path.endsWith(QLatin1String("changing"));
+            auto stream = std::make_shared<Stream>();
+            stream->clock.start();
+            m_streams.append(socket);
+            // Paced by the sound and by what the client takes: the server holds no backlog.
+            auto flood = [this, socket, stream, changing] {
+                if (socket->state() != QTcpSocket::ConnectedState)
+                    return;
+                const qint64 due = Burst + stream->clock.elapsed() * BytesPerSecond / 1000;
+                while (stream->sent < due && socket->bytesToWrite() < 64 * 1024) {
+                    socket->write(m_audio.constData() + stream->position, 1);
+                    stream->position = (stream->position + 1) % m_audio.size();
+                    ++stream->sent;
+                    socket->write(fullBlock(changing ? "Song " + QByteArray::number(stream->sent)
+                                                     : QByteArray("The Same Song")));
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, flood);
+            auto *pace = new QTimer(socket);
+            QObject::connect(pace, &QTimer::timeout, socket, flood);
+            pace->start(50);
+            flood();
         } else if (path == QLatin1String("/brief/tone.mp3")) {
             // A file, not a stream: all of it at once.
-            socket->write(header("200 OK", "audio/mpeg",
+            socket->write(header("200 OK", m_type.constData(),
                                  "Content-Length: " + QByteArray::number(m_audio.size()) + "\r\n"));
             Stream file;
             writeAudio(socket, file, m_audio.size());
@@ -274,10 +312,10 @@ void StreamServer::run()
     });
 
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard lock(m_readyMutex);
         m_context = &context;
         m_port = server.serverPort();
-        m_ready.wakeAll();
     }
+    m_ready.notify_all();
     exec();
 }

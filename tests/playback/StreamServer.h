@@ -4,9 +4,10 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class QTcpSocket;
 
@@ -16,7 +17,11 @@ class QTcpSocket;
 //   /brief/tone.mp3?... the same tone once, as a file of that length
 //   /once/tone.mp3?...  the same tone once, as a stream of no length that the server then ends
 //   /held/tone.mp3?...  the endless tone, but only once release() was called
+//   /silent/tone.mp3?.. the tone's first burst, then nothing on a connection kept open
 //   /noise              a body that is no audio
+//   /flood/same?...     the tone with icy-metaint: 1 and a full 4,080-byte block after each of
+//   /flood/changing?... its bytes, every block the same title or each one a new one; sent no
+//                       faster than the client reads and than the sound's pace
 //   anything else       404 Not Found
 // Asked for ICY metadata (Icy-MetaData: 1), the tone streams carry their titles in
 // StreamTitle blocks every MetaInterval bytes, and the station's name as icy-name.
@@ -30,7 +35,8 @@ public:
     // The tests' MP3 tone, tests/playback/fixtures/tone.mp3.
     static QByteArray tone();
 
-    explicit StreamServer(QByteArray audio = tone());
+    // Serves the audio given in place of the tone, with that content type.
+    explicit StreamServer(QByteArray audio = tone(), QByteArray type = "audio/mpeg");
     ~StreamServer() override;
 
     quint16 port() const { return m_port; }
@@ -58,9 +64,13 @@ protected:
 
 private:
     const QByteArray m_audio;
+    const QByteArray m_type;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
-    QWaitCondition m_ready;
+    // The port, once the server listens. A standard wait: ThreadSanitizer sees its hand-over,
+    // which QWaitCondition makes inside Qt where the sanitizer cannot follow.
+    std::mutex m_readyMutex;
+    std::condition_variable m_ready;
     QStringList m_open;
     QStringList m_requests;
     bool m_released = false;
