@@ -16,12 +16,14 @@ constexpr int SteadyPlay = 10000;
 constexpr int TitlePace = 250;
 } // namespace
 
-NowPlaying::NowPlaying(QObject *parent) : QObject(parent), m_backOff(this), m_delay(FirstDelay)
+NowPlaying::NowPlaying(QObject *parent)
+    : QObject(parent), m_backOff(this), m_steady(this), m_delay(FirstDelay)
 {
     // Named, so that the delays can be seen and the timer driven from outside.
     m_backOff.setObjectName(QStringLiteral("reconnect"));
     m_backOff.setSingleShot(true);
     connect(&m_backOff, &QTimer::timeout, this, &NowPlaying::reconnect);
+    m_steady.setObjectName(QStringLiteral("steady"));
     m_steady.setSingleShot(true);
     connect(&m_steady, &QTimer::timeout, this, [this] { m_delay = FirstDelay; });
     m_titlePace.setSingleShot(true);

@@ -115,12 +115,22 @@ TEST_F(Reconnect, DelaysDoubleUpToAMinuteAndStartOverAfterTheStreamCameBack)
     }
     EXPECT_EQ(delays, QList<int>({1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000}));
 
-    // Back up: the stream comes back on the next attempt, and the next break starts over.
+    // Back up: the stream comes back on the next attempt. A break before it has played
+    // steadily keeps the long pause; once it has, the next break starts over.
     server.setDown(false);
     fireBackOff();
     ASSERT_TRUE(eventually([&] { return playing()->state() == NowPlaying::State::Playing; }));
     EXPECT_EQ(SharedPlayer::get(), player);
     EXPECT_FALSE(backOff()->isActive());
+    server.cut();
+    ASSERT_TRUE(waitForBackOff());
+    EXPECT_EQ(backOff()->interval(), 60000);
+    fireBackOff();
+    ASSERT_TRUE(eventually([&] { return playing()->state() == NowPlaying::State::Playing; }));
+    QTimer *steady = playing()->findChild<QTimer *>(QStringLiteral("steady"));
+    ASSERT_TRUE(steady && steady->isActive());
+    steady->start(0);
+    ASSERT_TRUE(eventually([&] { return !steady->isActive(); }));
     server.cut();
     ASSERT_TRUE(waitForBackOff());
     EXPECT_EQ(backOff()->interval(), 1000);
