@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/MainWindow.h"
+#include "directory/DirectoryWindow.h"
 #include "intake/DroppedFile.h"
 #include "intake/ITunesLibrary.h"
 #include "intake/StationFile.h"
@@ -95,6 +96,10 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(mainWindow->impoAction(), &QAction::triggered, this, [this] { impo(); });
     connect(mainWindow->ruinAction(), &QAction::triggered, this, [this] { ruin(); });
     connect(mainWindow->dialAction(), &QAction::triggered, this, [this] { dial(); });
+    connect(mainWindow->findStationsAction(), &QAction::triggered, this,
+            [this] { findStations(); });
+    connect(mainWindow, &MainWindow::directoryStationsDropped, this,
+            &AppDelegate::addDirectoryStations);
     connect(mainWindow->table(), &QAbstractItemView::doubleClicked, this, [this] { dial(); });
 
     NowPlaying *playing = nowPlaying();
@@ -214,7 +219,20 @@ void AppDelegate::observeValueForKeyPath(const QString &keyPath, QObject *object
 
 void AppDelegate::applicationOpenFiles(const QStringList &paths)
 {
-    // Read once: a station added by one file of this call is not known to the next.
+    QList<Arrival> arrivals;
+    for (const QString &path : paths) {
+        const QString fileName = DroppedFile::name(path);
+        const std::optional<QString> url = DroppedFile::url(path);
+        arrivals.append(
+            {fileName, url ? Station::make(fileName, *url, Station::DefaultTag, Station::NoMarker)
+                           : nullptr});
+    }
+    appendStations(arrivals, Station::DefaultTag);
+}
+
+void AppDelegate::appendStations(const QList<Arrival> &arrivals, const QString &menuTag)
+{
+    // Read once: a station added by one arrival of this call is not known to the next.
     QSet<QString> known;
     if (bank) {
         for (const RecordRef &record : bank->content()) {
@@ -223,19 +241,17 @@ void AppDelegate::applicationOpenFiles(const QStringList &paths)
                 known.insert(uris);
         }
     }
-    for (const QString &path : paths) {
-        const QString fileName = DroppedFile::name(path);
-        const std::optional<QString> url = DroppedFile::url(path);
+    for (const Arrival &arrival : arrivals) {
         const char *reason = nullptr;
-        if (!url)
+        if (!arrival.station)
             reason = QT_TRANSLATE_NOOP("Velmora", "Invalid URL");
-        else if (known.contains(*url))
+        else if (known.contains(arrival.station->string(Station::Uris)))
             reason = QT_TRANSLATE_NOOP("Velmora", "URL already exists");
         else if (bank)
-            bank->addObject(Station::make(fileName, *url, Station::DefaultTag, Station::NoMarker));
+            bank->addObject(arrival.station);
         if (reason && window) {
             AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
-                                          fileName + u'\n' + Localization::string(reason));
+                                          arrival.name + u'\n' + Localization::string(reason));
         }
     }
     xtag();
@@ -243,12 +259,69 @@ void AppDelegate::applicationOpenFiles(const QStringList &paths)
     const std::shared_ptr<Player> player = SharedPlayer::get();
     const float rate = player ? player->rate() : 0.0f;
     if (tags && rate == 0.0f) {
-        const int item =
-            tags->findText(Station::DefaultTag, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int item = tags->findText(menuTag, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item >= 0)
             tags->setCurrentIndex(item);
     }
     type();
+}
+
+void AppDelegate::findStations(QObject *)
+{
+    if (!m_directory) {
+        m_directory = new DirectoryWindow(DirectoryClient::fromEnvironment(), window);
+        connect(m_directory, &DirectoryWindow::listenRequested, this,
+                &AppDelegate::listenToDirectoryStation);
+        connect(m_directory, &DirectoryWindow::addRequested, this,
+                &AppDelegate::addDirectoryStations);
+    }
+    m_directory->showWindow();
+}
+
+void AppDelegate::listenToDirectoryStation(const DirectoryEntry &entry)
+{
+    const QString uris = entry.streamUrl();
+    if (uris.isEmpty())
+        return;
+    const bool starting = Playback::decide(true, uris) == Playback::Command::Start;
+    if (starting) {
+        if (spin)
+            spin->startAnimation(spin);
+        m_playback.start(uris);
+    } else {
+        stop();
+    }
+    stew();
+    // Once per play: a reconnect of the same stream is no new listener.
+    if (starting && m_directory)
+        m_directory->countClick(entry.uuid);
+}
+
+void AppDelegate::addDirectoryStations(const QList<DirectoryEntry> &entries)
+{
+    QList<Arrival> arrivals;
+    QSet<QString> kinds;
+    for (const DirectoryEntry &entry : entries) {
+        const QString uris = entry.streamUrl().trimmed();
+        const QString name = entry.name.trimmed().isEmpty() ? uris : entry.name.trimmed();
+        const QString first = entry.firstTag();
+        const QString kind = first.isEmpty() ? Station::DefaultTag : first;
+        kinds.insert(kind);
+        const QUrl url(uris, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty()) {
+            arrivals.append({name, nullptr});
+            continue;
+        }
+        RecordRef station = Station::make(name, uris, kind, Station::NoMarker);
+        // Kept for the user's own use; nothing in the program reads them.
+        if (!entry.uuid.isEmpty())
+            station->setValue(QStringLiteral("stationuuid"), entry.uuid);
+        if (!entry.homepage.isEmpty())
+            station->setValue(QStringLiteral("homepage"), entry.homepage);
+        arrivals.append({name, station});
+    }
+    // The new stations stay in view: under their tag when they share one, else under "All".
+    appendStations(arrivals, kinds.size() == 1 ? *kinds.begin() : Localization::string("All"));
 }
 
 void AppDelegate::openDocument(QObject *)
@@ -416,6 +489,8 @@ void AppDelegate::handleStatus(PlayerItem *item)
 
 void AppDelegate::infoStat(const QString &uris, bool ready)
 {
+    if (m_directory)
+        m_directory->model()->mark(uris, Markers[ready ? 1 : 0]);
     if (!bank)
         return;
     // Every station counts, hidden ones too; a station without a URL text never matches.
@@ -499,6 +574,8 @@ void AppDelegate::writeStations()
 
 void AppDelegate::stew()
 {
+    if (m_directory)
+        m_directory->model()->clearMarkers();
     if (bank)
         bank->setValueForAll(Station::Stat, Station::NoMarker);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "directory/DirectoryJson.h"
 #include "platform/ArrayController.h"
 #include "platform/BusyIndicator.h"
 #include "platform/KeyValueObserver.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+class DirectoryWindow;
 class MainWindow;
 class PlayerItem;
 
@@ -84,12 +86,31 @@ public Q_SLOTS:
     void dial(QObject *sender = nullptr);
     // What the play command does when it stops.
     void stopPlaying();
+    // Station ▸ Find Stations…: the directory window, made at its first use.
+    void findStations(QObject *sender = nullptr);
+    // Plays a station of the directory, switches to it, or stops it when it plays; a play
+    // is counted with the directory.
+    void listenToDirectoryStation(const DirectoryEntry &entry);
+    // Stations of the directory join the list as dropped files do: named, tagged with their
+    // first tag (else "Default"), known URLs refused with the usual alert.
+    void addDirectoryStations(const QList<DirectoryEntry> &entries);
 
 Q_SIGNALS:
     // An iTunes import has ended: stations added, file refused, or reading cancelled.
     void ruinFinished();
 
 private:
+    // A station on its way into the list, under the name its alert would give; no station
+    // when its URL could not be taken.
+    struct Arrival
+    {
+        QString name;
+        RecordRef station;
+    };
+    // The one way stations come in: each is added unless it has no URL or its URL is known
+    // already, which its alert then tells; then the tag menu shows menuTag, unless a stream
+    // plays, and its filter applies.
+    void appendStations(const QList<Arrival> &arrivals, const QString &menuTag);
     void makeInfoSheet();
     void takeInfoSheet(MainWindow *mainWindow);
     void storeStations();
@@ -103,6 +124,7 @@ private:
 
     UserDefaults *m_defaults;
     bool m_storePending = false;
+    QPointer<DirectoryWindow> m_directory;
     // Last, so that it goes first: it waits for start tasks that still use this observer.
     Playback m_playback;
 };

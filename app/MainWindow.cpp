@@ -21,6 +21,12 @@ QStringList droppedFiles(const QMimeData *data)
     return paths;
 }
 
+bool takesDrop(const QMimeData *data)
+{
+    return !droppedFiles(data).isEmpty() ||
+           (data && data->hasFormat(QLatin1String(DirectoryJson::MimeType)));
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -99,18 +105,25 @@ QAction *MainWindow::ruinAction() const
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    if (takesDrop(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    if (takesDrop(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
+    if (const QMimeData *data = event->mimeData();
+        data && data->hasFormat(QLatin1String(DirectoryJson::MimeType))) {
+        event->acceptProposedAction();
+        Q_EMIT directoryStationsDropped(
+            DirectoryJson::fromDrag(data->data(QLatin1String(DirectoryJson::MimeType))));
+        return;
+    }
     const QStringList paths = droppedFiles(event->mimeData());
     if (paths.isEmpty())
         return;
@@ -154,6 +167,11 @@ QAction *MainWindow::volumeUpAction() const
 QAction *MainWindow::volumeDownAction() const
 {
     return m_ui->volumeDownAction;
+}
+
+QAction *MainWindow::findStationsAction() const
+{
+    return m_ui->findStationsAction;
 }
 
 QLabel *MainWindow::titleLine() const

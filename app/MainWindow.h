@@ -1,5 +1,6 @@
 #pragma once
 
+#include "directory/DirectoryJson.h"
 #include "platform/ArrayController.h"
 
 #include <QDialog>
@@ -45,6 +46,7 @@ public:
     QAction *dialAction() const;
     QAction *volumeUpAction() const;
     QAction *volumeDownAction() const;
+    QAction *findStationsAction() const;
     // Under the table: what the stream plays, and the volume.
     QLabel *titleLine() const;
     QSlider *volumeSlider() const;
@@ -60,6 +62,8 @@ public:
 Q_SIGNALS:
     // Files dropped anywhere on the window, the table included, in the order of the drag.
     void filesDropped(const QStringList &paths);
+    // Stations dragged from the directory window onto the window or the table.
+    void directoryStationsDropped(const QList<DirectoryEntry> &entries);
     // The info sheet was made, at the first call of info() or of one of its parts.
     void infoSheetMade();
 

@@ -4,6 +4,7 @@
 #include "platform/UrlReaderModule.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -79,6 +80,14 @@ QByteArray UrlReader::read(const QUrl &url, const std::atomic_bool *cancel) cons
     request.receive = receive;
     request.cancelled = cancelled;
     request.context = &transfer;
+    const QByteArray caFile = m_limits.caFile.toLocal8Bit();
+    if (!caFile.isEmpty())
+        request.caFile = caFile.constData();
+    std::vector<const char *> headers;
+    for (const QByteArray &header : m_limits.headers)
+        headers.push_back(header.constData());
+    headers.push_back(nullptr);
+    request.headers = headers.data();
     if (!api->read(&request))
         return {};
     return transfer.body;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
 #include <QUrl>
 
 #include <atomic>
@@ -19,6 +21,10 @@ public:
         qint64 maxBytes = 1024 * 1024;
         // Plain http to 127.0.0.1, ::1 or localhost, for servers started by the tests.
         bool allowLoopbackHttp = false;
+        // Certificates to trust instead of the system's, for servers started by the tests.
+        QString caFile;
+        // Sent with the request besides the User-Agent, as "Name: value" lines.
+        QByteArrayList headers;
     };
 
     UrlReader() = default;

@@ -21,6 +21,8 @@ struct VelmoraUrlRequest
     // Nonzero to end the transfer now.
     int (*cancelled)(void *context);
     void *context;
+    const char *caFile;         // a PEM bundle to trust instead of the system's, or null
+    const char *const *headers; // "Name: value" lines ending in a null pointer, or null
 };
 
 struct VelmoraUrlReaderApi

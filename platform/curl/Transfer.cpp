@@ -51,6 +51,23 @@ int read(const VelmoraUrlRequest *request)
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, userdata);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, request->userAgent);
+    if (request->caFile) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, request->caFile);
+        curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+    }
+    curl_slist *list = nullptr;
+    for (const char *const *header = request->headers; header && *header; ++header) {
+        curl_slist *longer = curl_slist_append(list, *header);
+        if (!longer) {
+            curl_slist_free_all(list);
+            return 0;
+        }
+        list = longer;
+    }
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> held(list,
+                                                                           curl_slist_free_all);
+    if (list)
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
     return curl_easy_perform(handle) == CURLE_OK ? 1 : 0;
 }
 

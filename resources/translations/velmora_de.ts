@@ -143,6 +143,66 @@
         <source>Reconnecting…</source>
         <translation>Verbindung wird wiederhergestellt…</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Votes</source>
+        <translation>Stimmen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Add to Stations</source>
+        <translation>Zu den Sendern hinzufügen</translation>
+    </message>
+    <message>
+        <source>Find Stations</source>
+        <translation>Sender finden</translation>
+    </message>
+    <message>
+        <source>Search stations by name</source>
+        <translation>Sender nach Namen suchen</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Searching…</source>
+        <translation>Suche läuft…</translation>
+    </message>
+    <message>
+        <source>No stations found.</source>
+        <translation>Keine Sender gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 stations</source>
+        <translation>%1 Sender</translation>
+    </message>
+    <message>
+        <source>The station directory cannot be reached. Check the network connection and try again.</source>
+        <translation>Das Senderverzeichnis ist nicht erreichbar. Prüfen Sie die Netzwerkverbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The station directory sent an answer that cannot be read. Try again later.</source>
+        <translation>Das Senderverzeichnis hat eine unlesbare Antwort geschickt. Versuchen Sie es später erneut.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -209,6 +269,10 @@
     <message>
         <source>Volume &amp;Down</source>
         <translation>Lei&amp;ser</translation>
+    </message>
+    <message>
+        <source>&amp;Find Stations…</source>
+        <translation>Sender &amp;finden…</translation>
     </message>
 </context>
 <context>

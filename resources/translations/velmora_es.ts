@@ -143,6 +143,66 @@
         <source>Reconnecting…</source>
         <translation>Reconectando…</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>País</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Códec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Tasa de bits</translation>
+    </message>
+    <message>
+        <source>Votes</source>
+        <translation>Votos</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>Add to Stations</source>
+        <translation>Añadir a las emisoras</translation>
+    </message>
+    <message>
+        <source>Find Stations</source>
+        <translation>Buscar emisoras</translation>
+    </message>
+    <message>
+        <source>Search stations by name</source>
+        <translation>Buscar emisoras por nombre</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Searching…</source>
+        <translation>Buscando…</translation>
+    </message>
+    <message>
+        <source>No stations found.</source>
+        <translation>No se encontraron emisoras.</translation>
+    </message>
+    <message>
+        <source>%1 stations</source>
+        <translation>%1 emisoras</translation>
+    </message>
+    <message>
+        <source>The station directory cannot be reached. Check the network connection and try again.</source>
+        <translation>No se puede acceder al directorio de emisoras. Compruebe la conexión de red e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The station directory sent an answer that cannot be read. Try again later.</source>
+        <translation>El directorio de emisoras envió una respuesta ilegible. Inténtelo de nuevo más tarde.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -209,6 +269,10 @@
     <message>
         <source>Volume &amp;Down</source>
         <translation>&amp;Bajar el volumen</translation>
+    </message>
+    <message>
+        <source>&amp;Find Stations…</source>
+        <translation>&amp;Buscar emisoras…</translation>
     </message>
 </context>
 <context>

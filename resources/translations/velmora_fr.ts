@@ -143,6 +143,66 @@
         <source>Reconnecting…</source>
         <translation>Reconnexion…</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Pays</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>Débit</translation>
+    </message>
+    <message>
+        <source>Votes</source>
+        <translation>Votes</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Add to Stations</source>
+        <translation>Ajouter aux stations</translation>
+    </message>
+    <message>
+        <source>Find Stations</source>
+        <translation>Trouver des stations</translation>
+    </message>
+    <message>
+        <source>Search stations by name</source>
+        <translation>Rechercher des stations par nom</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Searching…</source>
+        <translation>Recherche…</translation>
+    </message>
+    <message>
+        <source>No stations found.</source>
+        <translation>Aucune station trouvée.</translation>
+    </message>
+    <message>
+        <source>%1 stations</source>
+        <translation>%1 stations</translation>
+    </message>
+    <message>
+        <source>The station directory cannot be reached. Check the network connection and try again.</source>
+        <translation>L’annuaire des stations est injoignable. Vérifiez la connexion réseau et réessayez.</translation>
+    </message>
+    <message>
+        <source>The station directory sent an answer that cannot be read. Try again later.</source>
+        <translation>L’annuaire des stations a envoyé une réponse illisible. Réessayez plus tard.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -209,6 +269,10 @@
     <message>
         <source>Volume &amp;Down</source>
         <translation>&amp;Baisser le volume</translation>
+    </message>
+    <message>
+        <source>&amp;Find Stations…</source>
+        <translation>&amp;Trouver des stations…</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 LANGUAGES = ("de", "fr", "es")
-FOLDERS = ("app", "help", "table", "update", "platform", "playback", "library", "intake")
+FOLDERS = ("app", "help", "table", "update", "platform", "playback", "library", "intake",
+           "directory")
 LOOKUP = re.compile(r'Localization::string\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\)')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
