@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -399,7 +398,7 @@ void AppDelegate::ruin(QObject *)
 
 void AppDelegate::readItunesLibrary(const QString &path)
 {
-    // A library can be hundreds of megabytes: it is read on the global queue while the
+    // A library can be hundreds of megabytes: it is read on a thread of ours while the
     // window stays responsive, and only the adding of its stations comes back here.
     auto job = std::make_shared<ItunesRead>();
     job->path = path;
@@ -422,7 +421,7 @@ void AppDelegate::readItunesLibrary(const QString &path)
     QPointer<QProgressDialog> shown(progress);
 
     QPointer<AppDelegate> self(this);
-    QThreadPool::globalInstance()->start([self, job, shown] {
+    m_imports.start([self, job, shown] {
         std::optional<QList<RecordRef>> stations;
         QFile file(job->path);
         if (QFileInfo(job->path).isFile() && file.open(QIODevice::ReadOnly)) {

@@ -6,6 +6,7 @@
 #include "platform/KeyValueObserver.h"
 #include "platform/Record.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerThreads.h"
 #include "playback/Playback.h"
 
 #include <QComboBox>
@@ -46,6 +47,7 @@ public:
 
     // What plays: state, stream title, station name and volume, each with its signal.
     NowPlaying *nowPlaying() { return m_playback.nowPlaying(); }
+    Playback *playback() { return &m_playback; }
 
     // Files opened with Velmora, in the order given: each adds a station tagged "Default"
     // unless its URL cannot be taken or is known already, which its own alert then tells.
@@ -125,6 +127,8 @@ private:
     UserDefaults *m_defaults;
     bool m_storePending = false;
     QPointer<DirectoryWindow> m_directory;
+    // The iTunes reads. A read in progress finishes before the delegate goes.
+    WorkerThreads m_imports;
     // Last, so that it goes first: it waits for start tasks that still use this observer.
     Playback m_playback;
 };

@@ -190,6 +190,10 @@ Ui::InfoSheet &MainWindow::infoSheet()
         m_infoUi = std::make_unique<Ui::InfoSheet>();
         m_info = new QDialog(this);
         m_infoUi->setupUi(m_info);
+        // The tag box lists the tags but completes none: a completion would put a tag in place
+        // of what was typed ("Jazz 1" becoming "Jazz 10", or "jazz" the "Jazz" of the list),
+        // and Return must store exactly the text shown.
+        m_infoUi->cbox->setCompleter(nullptr);
         m_info->setWindowModality(Qt::WindowModal);
         Q_EMIT infoSheetMade();
     }

@@ -2,8 +2,6 @@
 
 #include "playback/SharedPlayer.h"
 
-#include <QThreadPool>
-
 Playback::Playback(KeyValueObserver *observer) : m_observer(observer) {}
 
 Playback::~Playback()
@@ -35,7 +33,7 @@ void Playback::start(const QString &uris)
         QMutexLocker locker(&m_mutex);
         ++m_running;
     }
-    QThreadPool::globalInstance()->start([this, uris, run] {
+    m_threads.start([this, uris, run] {
         // Opening a stream takes no lock: only installing and playing it does.
         std::shared_ptr<PlayerItem> item = PlayerItem::playerItemWithURL(uris);
         m_nowPlaying.watch(item.get(), run);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyValueObserver.h"
+#include "platform/WorkerThreads.h"
 #include "playback/NowPlaying.h"
 
 #include <QMutex>
@@ -8,7 +9,7 @@
 #include <QWaitCondition>
 
 // Play and stop through the shared player, on behalf of the one object that observes the
-// players' status (the main controller). Starts run as tasks on Qt's global thread pool.
+// players' status (the main controller). Starts run as tasks on threads of its own.
 class Playback
 {
 public:
@@ -27,8 +28,10 @@ public:
     // when it plays another stream; otherwise stop.
     static Command decide(bool selected, const QString &uris);
 
-    // Hands the start task for the URL text to the global thread pool and returns at once.
+    // Hands the start task for the URL text to a thread of its own and returns at once.
     void start(const QString &uris);
+    // Waits until the start tasks handed over so far have run.
+    void waitForStarts() { m_threads.waitForDone(); }
     // Pauses the shared player, if there is one; it stays the shared player. Ends what the
     // last start showed and its reconnecting.
     void stop();
@@ -43,4 +46,5 @@ private:
     QMutex m_mutex;
     QWaitCondition m_idle;
     int m_running = 0;
+    WorkerThreads m_threads;
 };

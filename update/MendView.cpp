@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QIcon>
-#include <QThreadPool>
 
 MendView::MendView(UpdateCheck check, QWidget *parent) : QWidget(parent), m_check(std::move(check))
 {
@@ -47,18 +46,17 @@ void MendView::awakeFromNib()
 
     // The task has its own copy of the check and of the cancel flag. It reaches the view only
     // from the main thread, through a guard that is empty once the view is gone.
-    QThreadPool::globalInstance()->start(
-        [check = m_check, cancel = m_cancel, view = QPointer<MendView>(this)] {
-            if (!check.run(cancel.get()))
-                return;
-            QMetaObject::invokeMethod(
-                qApp,
-                [view] {
-                    if (view)
-                        view->present();
-                },
-                Qt::QueuedConnection);
-        });
+    m_threads.start([check = m_check, cancel = m_cancel, view = QPointer<MendView>(this)] {
+        if (!check.run(cancel.get()))
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [view] {
+                if (view)
+                    view->present();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MendView::present()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/WorkerThreads.h"
 #include "update/UpdateCheck.h"
 
 #include <QPointer>
@@ -26,8 +27,10 @@ public:
 
     // The store holding "NU", and the menu item that switches the check at start on and off.
     void setOutlets(UserDefaults *defaults, QAction *checkAtStart);
-    // Reads "NU"; when it is set, starts the check on the global thread pool and returns.
+    // Reads "NU"; when it is set, starts the check on a thread of the view's own and returns.
     void awakeFromNib();
+    // Waits until a check started here has ended; its answer then waits in the event queue.
+    void waitForCheck() { m_threads.waitForDone(); }
 
     void revs(QObject *sender = nullptr);
 
@@ -43,4 +46,7 @@ private:
     // Tells a check still waiting for the network that nobody wants its answer any more, so
     // that quitting does not wait for the time-out.
     std::shared_ptr<std::atomic_bool> m_cancel = std::make_shared<std::atomic_bool>(false);
+    // Last, so that it goes first: after the destructor has cancelled the check, it waits for
+    // the check to give up.
+    WorkerThreads m_threads{1};
 };

@@ -8,6 +8,11 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray utf16(const QString &text)
@@ -104,9 +109,35 @@ TEST(DroppedFile, AFileWithoutReadRightsGivesNoUrl)
     Files files;
     const QString locked = files.write("Locked.m3u", "http://locked.example/\n");
     QFile::setPermissions(locked, QFileDevice::Permissions());
-    if (QFile(locked).open(QIODevice::ReadOnly))
+    // The folder stays open to everyone, so that only the file's own rights keep it shut.
+    QFile::setPermissions(files.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                              QFileDevice::ExeOther);
+
+    // Root reads anything, as the tests do under CI: the file is read in a child that gives
+    // up root for an ordinary user first.
+    enum Outcome { NoUrl = 0, AUrl = 1, ReadAnyway = 2, CannotDrop = 3 };
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const passwd *nobody = getpwnam("nobody");
+            const uid_t uid = nobody ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody ? nobody->pw_gid : 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(CannotDrop);
+        }
+        if (QFile(locked).open(QIODevice::ReadOnly))
+            _exit(ReadAnyway);
+        _exit(DroppedFile::url(locked) ? AUrl : NoUrl);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == ReadAnyway)
         GTEST_SKIP() << "running with the rights to read anything";
-    EXPECT_FALSE(DroppedFile::url(locked));
+    ASSERT_NE(WEXITSTATUS(status), CannotDrop);
+    EXPECT_EQ(WEXITSTATUS(status), NoUrl);
 }
 
 TEST(DroppedFile, AFileAbove16MiBIsNoPlaylist)

@@ -3,6 +3,7 @@
 #include "intake/ITunesLibrary.h"
 #include "library/Station.h"
 #include "platform/PropertyList.h"
+#include "tests/OneCpu.h"
 #include "tests/library/Harness.h"
 
 #include <QAction>
@@ -173,6 +174,65 @@ TEST_F(ItunesImportTest, ALibraryWithoutStreamsStillRebuildsTheMenu)
     EXPECT_EQ(menu(), QStringList({"All", "Blues", "Rock"}));
     EXPECT_EQ(import("Other.xml"), "");
     EXPECT_EQ(added().size(), 0);
+}
+
+// Written as iTunes writes a library, about 1.4 KB a track, one track in a hundred a stream:
+// 70,000 tracks make some 100 MB, a read of about a second.
+void writeLargeLibrary(const QString &path, int tracks)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "\t<key>Major Version</key><integer>1</integer>\n\t<key>Tracks</key>\n\t<dict>\n");
+    QByteArray chunk;
+    for (int i = 0; i < tracks; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        chunk += "\t\t<key>" + n + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + n +
+                 "</integer>\n\t\t\t<key>Name</key><string>Track " + n + "</string>\n";
+        for (const char *key : {"Artist", "Album Artist", "Composer", "Album", "Genre", "Kind",
+                                "Comments", "Sort Name", "Sort Album", "Sort Artist"})
+            chunk += QByteArray("\t\t\t<key>") + key + "</key><string>" + key +
+                     " of a track that came from a long-forgotten compilation " + n + "</string>\n";
+        for (const char *key : {"Size", "Total Time", "Year", "Date Added", "Bit Rate",
+                                "Sample Rate", "Play Count", "Persistent ID"})
+            chunk += QByteArray("\t\t\t<key>") + key + "</key><integer>" + n + "</integer>\n";
+        chunk += i % 100 == 0 ? "\t\t\t<key>Track Type</key><string>URL</string>\n"
+                                "\t\t\t<key>Location</key><string>http://s.example/" +
+                                    n + "</string>\n"
+                              : "\t\t\t<key>Track Type</key><string>File</string>\n"
+                                "\t\t\t<key>Location</key><string>file:///Music/" +
+                                    n + ".m4a</string>\n";
+        chunk += "\t\t</dict>\n";
+        if (chunk.size() > (1 << 20)) {
+            ASSERT_EQ(file.write(chunk), chunk.size());
+            chunk.clear();
+        }
+    }
+    chunk += "\t</dict>\n</dict>\n</plist>\n";
+    ASSERT_EQ(file.write(chunk), chunk.size());
+}
+
+class ItunesImportOnOneCpu : public ItunesImportTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runOnOneCpu());
+        ItunesImportTest::SetUp();
+    }
+};
+
+TEST_F(ItunesImportOnOneCpu, TheWindowKeepsAnsweringWhileALargeLibraryIsRead)
+{
+    constexpr int Tracks = 70000;
+    writeLargeLibrary(files.path("Large.xml"), Tracks);
+    EventLoopGaps gaps;
+    gaps.start();
+    EXPECT_EQ(import("Large.xml"), "");
+    EXPECT_EQ(added().size(), Tracks / 100);
+    // A generous bound for a loaded machine; painting that waits for the read takes seconds.
+    RecordProperty("worst_gap_ms", int(gaps.worst().count()));
+    EXPECT_LT(gaps.worst(), std::chrono::milliseconds(500));
 }
 
 TEST(ItunesLibrary, StopsWhenTheProgressSaysSo)

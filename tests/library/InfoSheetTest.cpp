@@ -117,6 +117,43 @@ TEST_F(InfoSheetTest, TagsAreTakenExactlyAsTyped)
     EXPECT_EQ(storedKinds(), (QStringList{"   ", " Jazz "}));
 }
 
+// The tag box offers the tags, but never puts one in place of what is shown: neither while
+// typing nor at Return or the keypad's Enter, which commit at the first press.
+TEST_F(InfoSheetTest, ReturnCommitsExactlyTheTagShown)
+{
+    struct Case
+    {
+        const char *name;
+        QString typed; // null: Return on the tag the sheet opened with
+        Qt::Key key;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"the tag the sheet shows", QString(), Qt::Key_Return, "Jazz 10"},
+        {"the same, by the keypad", QString(), Qt::Key_Enter, "Jazz 10"},
+        {"the start of a longer tag", "Jazz 1", Qt::Key_Return, "Jazz 1"},
+        {"the start of a tag, by the keypad", "Jazz", Qt::Key_Enter, "Jazz"},
+        {"a tag in other case", "jazz 2", Qt::Key_Return, "jazz 2"},
+        {"another tag", "Jazz 2", Qt::Key_Return, "Jazz 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith({station("a", "Jazz 2"), station("b", "Jazz 10")});
+        window->bank()->setSelectionIndex(1);
+        openSheet();
+        QLineEdit *edit = window->cbox()->lineEdit();
+        ASSERT_EQ(edit->text(), "Jazz 10");
+        if (!c.typed.isNull()) {
+            QTest::keyClicks(edit, c.typed);
+            ASSERT_EQ(edit->text(), c.typed);
+        }
+        QTest::keyClick(edit, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_FALSE(sheet()->isVisible());
+        EXPECT_EQ(storedKinds(), (QStringList{"Jazz 2", c.stored}));
+        quit();
+    }
+}
+
 TEST_F(InfoSheetTest, TheNameAndUrlFieldsAreNeverReadBack)
 {
     startWith({station("a", "Jazz")});

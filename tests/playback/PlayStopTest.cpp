@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QTcpServer>
 #include <QTest>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -353,7 +352,7 @@ TEST_F(PlayStop, BurstOfPlayCommandsLeavesTheLastInstalledPlayer)
         select(i);
         dial();
     }
-    QThreadPool::globalInstance()->waitForDone();
+    h.delegate->playback()->waitForStarts();
     const std::shared_ptr<Player> last = SharedPlayer::get();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->rate(), 1.0f);

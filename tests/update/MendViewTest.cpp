@@ -2,6 +2,7 @@
 
 #include "LoopbackServer.h"
 #include "platform/UserDefaults.h"
+#include "tests/OneCpu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,9 @@ protected:
     }
 
     // Lets a started check finish and its answer reach the main thread.
-    static void settle()
+    static void settle(MendView &view)
     {
-        QThreadPool::globalInstance()->waitForDone();
+        view.waitForCheck();
         QCoreApplication::processEvents();
     }
 
@@ -70,7 +71,7 @@ TEST_F(MendViewTest, SwitchedOffTheCheckMakesNoConnection)
             defaults.setValue(u"NU"_s, nu);
         const auto view = makeView();
         view->awakeFromNib();
-        settle();
+        settle(*view);
         EXPECT_EQ(server.connections(), 0) << nu.toString().toStdString();
         EXPECT_FALSE(view->unew->isVisible());
     }
@@ -86,7 +87,7 @@ TEST_F(MendViewTest, NewsShowTheUpdatePanelWithTheIconOnTheMainThread)
     ASSERT_FALSE(view->unew->isVisible());
 
     view->awakeFromNib();
-    settle();
+    settle(*view);
 
     EXPECT_EQ(server.connections(), 1);
     EXPECT_EQ(server.lastPath(), "/xapp.json");
@@ -103,7 +104,7 @@ TEST_F(MendViewTest, NoNewsShowNothing)
     defaults.setValue(u"NU"_s, -1); // any value but 0 switches the check on
     const auto view = makeView();
     view->awakeFromNib();
-    settle();
+    settle(*view);
     EXPECT_EQ(server.connections(), 1);
     EXPECT_FALSE(view->unew->isVisible());
     EXPECT_TRUE(view->uicn->pixmap().isNull());
@@ -121,7 +122,7 @@ TEST_F(MendViewTest, TheMenuItemStoresTheSwitch)
     defaults.flush();
     EXPECT_EQ(UserDefaults(defaults.path()).value(u"NU"_s).toLongLong(), 1);
     // The switch is for the next start: nothing is read now.
-    settle();
+    settle(*view);
     EXPECT_EQ(server.connections(), 0);
 
     // The next start shows the switch as stored, and switching off stores 0.
@@ -144,8 +145,26 @@ TEST_F(MendViewTest, AViewClosedDuringTheCheckIsLeftAlone)
         QThread::yieldCurrentThread();
     // Closing the view stops the wait for the network; without that this would wait the hour.
     view.reset();
-    settle();
+    QCoreApplication::processEvents();
     EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(MendViewTest, TheWindowKeepsAnsweringWhileTheServerIsSilentOnOneCpu)
+{
+    ASSERT_TRUE(runOnOneCpu());
+    server.stayQuiet();
+    defaults.setValue(u"NU"_s, 1);
+    // The check gives up after 3 s, so that painting that waits for it does not wait forever.
+    auto view = makeView(std::chrono::seconds(3));
+    EventLoopGaps gaps;
+    gaps.start();
+    view->awakeFromNib();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.connections() == 1; }));
+    QTest::qWait(1000);
+    // A generous bound for a loaded machine; painting that waits for the check takes seconds.
+    RecordProperty("worst_gap_ms", int(gaps.worst().count()));
+    EXPECT_LT(gaps.worst(), std::chrono::milliseconds(500));
+    view.reset();
 }
 
 // Receives the addresses that would go to the browser.
