@@ -1,7 +1,7 @@
 #include "intake/DroppedFile.h"
 
-#include "intake/Playlist.h"
 #include "platform/LinkDetector.h"
+#include "platform/Playlist.h"
 #include "platform/PropertyList.h"
 #include "platform/RegularExpression.h"
 #include "platform/TextDecoder.h"
