@@ -37,7 +37,7 @@ void Playback::start(const QString &uris)
         // Opening a stream takes no lock: only installing and playing it does.
         std::shared_ptr<PlayerItem> item = PlayerItem::playerItemWithURL(uris);
         m_nowPlaying.watch(item.get(), run);
-        std::shared_ptr<Player> player = Player::playerWithPlayerItem(std::move(item));
+        std::shared_ptr<Player> player = m_playlists.playerFor(std::move(item));
         SharedPlayer::install(std::move(player), m_observer);
         QMutexLocker locker(&m_mutex);
         if (--m_running == 0)

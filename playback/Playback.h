@@ -3,6 +3,7 @@
 #include "platform/KeyValueObserver.h"
 #include "platform/WorkerThreads.h"
 #include "playback/NowPlaying.h"
+#include "playback/PlaylistUrl.h"
 
 #include <QMutex>
 #include <QString>
@@ -46,5 +47,7 @@ private:
     QMutex m_mutex;
     QWaitCondition m_idle;
     int m_running = 0;
+    // Before the start tasks' threads, which use it.
+    PlaylistUrl m_playlists;
     WorkerThreads m_threads;
 };
