@@ -21,7 +21,9 @@ int answered(void *context, const char *contentType)
 {
     auto *transfer = static_cast<Transfer *>(context);
     QByteArray type(contentType);
-    type = type.left(type.indexOf(';')).trimmed().toLower();
+    if (const qsizetype parameters = type.indexOf(';'); parameters >= 0)
+        type.truncate(parameters);
+    type = type.trimmed().toLower();
     transfer->contentType = type;
     return !*transfer->wanted || (*transfer->wanted)(type) ? 1 : 0;
 }

@@ -401,3 +401,15 @@ TEST_F(PlaylistUrlTest, RelativeEntryIsFoundBesideThePlaylist)
     EXPECT_EQ(SharedPlayer::get()->sourceText(), documents.url("/radio/tone.mp3"));
     EXPECT_EQ(markers(), QStringList{Station::Playing});
 }
+
+TEST_F(PlaylistUrlTest, ContentTypeOutranksTheExtension)
+{
+    // Read as the M3U its name says, the PLS would lead nowhere; and it has no "[playlist]"
+    // for its first bytes to tell.
+    documents.serve("/radio.m3u", "audio/x-scpls; charset=utf-8",
+                    "NumberOfEntries=1\nFile1=" + tone("typed").toUtf8() + "\n");
+    launch({radio("Typed", documents.url("/radio.m3u"))});
+    play(0);
+    ASSERT_TRUE(eventually([&] { return logged(Ready) == 1; }));
+    EXPECT_EQ(SharedPlayer::get()->sourceText(), tone("typed"));
+}
