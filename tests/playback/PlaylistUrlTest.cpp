@@ -405,11 +405,19 @@ TEST_F(PlaylistUrlTest, RelativeEntryIsFoundBesideThePlaylist)
 TEST_F(PlaylistUrlTest, ContentTypeOutranksTheExtension)
 {
     // Read as the M3U its name says, the PLS would lead nowhere; and it has no "[playlist]"
-    // for its first bytes to tell.
-    documents.serve("/radio.m3u", "audio/x-scpls; charset=utf-8",
-                    "NumberOfEntries=1\nFile1=" + tone("typed").toUtf8() + "\n");
-    launch({radio("Typed", documents.url("/radio.m3u"))});
-    play(0);
-    ASSERT_TRUE(eventually([&] { return logged(Ready) == 1; }));
-    EXPECT_EQ(SharedPlayer::get()->sourceText(), tone("typed"));
+    // for its first bytes to tell. The type as servers write it, bare or with parameters.
+    const QByteArray types[] = {"audio/x-scpls", "Audio/X-SCPLS; charset=utf-8"};
+    QVariantList stations;
+    for (int i = 0; i < 2; ++i) {
+        const QString at = QStringLiteral("/radio%1.m3u").arg(i);
+        documents.serve(at, types[i],
+                        "NumberOfEntries=1\nFile1=" + tone(QString::number(i)).toUtf8() + "\n");
+        stations.append(radio("Typed", documents.url(at)));
+    }
+    launch(stations);
+    for (int i = 0; i < 2; ++i) {
+        play(i);
+        ASSERT_TRUE(eventually([&] { return logged(Ready) == i + 1; })) << types[i].constData();
+        EXPECT_EQ(SharedPlayer::get()->sourceText(), tone(QString::number(i)));
+    }
 }
