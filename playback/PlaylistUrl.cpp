@@ -226,10 +226,10 @@ std::shared_ptr<Player> PlaylistUrl::playerFor(std::shared_ptr<PlayerItem> item)
             return false;
         gate->threads->start([search, gate, player, playlist] {
             const QString next = search->next(playlist, &gate->closing);
-            // A player replaced meanwhile opens nothing more.
+            // A player replaced meanwhile opens nothing more: its stream and the new one
+            // are never heard together.
             const std::shared_ptr<Player> held = player.lock();
-            if (held && held == SharedPlayer::get())
-                held->openInstead(next);
+            SharedPlayer::whileInstalled(held, [&] { held->openInstead(next); });
         });
         return true;
     };

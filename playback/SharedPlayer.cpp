@@ -33,6 +33,14 @@ void SharedPlayer::install(std::shared_ptr<Player> player, KeyValueObserver *obs
     installed->play();
 }
 
+void SharedPlayer::whileInstalled(const std::shared_ptr<Player> &player,
+                                  const std::function<void()> &job)
+{
+    QMutexLocker locker(&lock);
+    if (player && player == installed)
+        job();
+}
+
 void SharedPlayer::forget(KeyValueObserver *observer)
 {
     QMutexLocker locker(&lock);
