@@ -57,7 +57,8 @@ std::optional<Playlist::Kind> byFirstBytes(const QString &text)
     if (text.startsWith(QLatin1String("#EXTM3U"), Qt::CaseInsensitive))
         return Playlist::Kind::M3u;
     static const QRegularExpression root(
-        QStringLiteral(R"(^(?:\s*(?:<\?.*?\?>|<!--.*?-->|<![^>]*>))*\s*<(?:[\w.-]+:)?([\w.-]+))"),
+        QStringLiteral(
+            R"(^(?>\s*(?:<\?.*?\?>|<!--.*?-->|<!(?!--)[^>]*>))*\s*<(?:[\w.-]+:)?([\w.-]+))"),
         QRegularExpression::DotMatchesEverythingOption);
     if (const QRegularExpressionMatch match = root.match(text); match.hasMatch()) {
         const QString name = match.captured(1);
