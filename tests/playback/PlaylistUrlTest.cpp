@@ -421,3 +421,16 @@ TEST_F(PlaylistUrlTest, ContentTypeOutranksTheExtension)
         EXPECT_EQ(SharedPlayer::get()->sourceText(), tone(QString::number(i)));
     }
 }
+
+TEST_F(PlaylistUrlTest, HlsPlaylistNamedM3uIsLeftToGStreamer)
+{
+    documents.serve("/hls/tone.mp3", "audio/mpeg", StreamServer::tone());
+    documents.serve("/hls/live.m3u", "text/plain",
+                    "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n"
+                    "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.4,\ntone.mp3\n#EXT-X-ENDLIST\n");
+    launch({radio("HLS", documents.url("/hls/live.m3u"))});
+    play(0);
+    ASSERT_TRUE(eventually([&] { return logged(Ready) == 1; }));
+    EXPECT_EQ(SharedPlayer::get()->sourceText(), documents.url("/hls/live.m3u"));
+    EXPECT_TRUE(eventually([&] { return documents.requested("/hls/tone.mp3") == 1; }));
+}
