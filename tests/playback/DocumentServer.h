@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <functional>
+
 // Documents on 127.0.0.1, such as the playlists a station's URL may answer with: each at a
 // request target of its own, served whole with its length and the content type it is given;
 // any other target is 404 Not Found. On a thread of its own, like StreamServer.
@@ -20,6 +22,10 @@ public:
     void serve(const QString &target, const QByteArray &contentType, const QByteArray &body);
     // How often the target was asked for so far.
     qsizetype requested(const QString &target) const;
+    // While held, requests wait unanswered; release() answers those waiting and lets the
+    // later ones through.
+    void hold();
+    void release();
 
 protected:
     void run() override;
@@ -36,4 +42,7 @@ private:
     QWaitCondition m_ready;
     QHash<QString, Document> m_documents;
     QStringList m_requests;
+    bool m_held = false;
+    QObject *m_context = nullptr;
+    std::function<void()> m_answerHeld; // runs on the server's thread
 };

@@ -434,3 +434,23 @@ TEST_F(PlaylistUrlTest, HlsPlaylistNamedM3uIsLeftToGStreamer)
     EXPECT_EQ(SharedPlayer::get()->sourceText(), documents.url("/hls/live.m3u"));
     EXPECT_TRUE(eventually([&] { return documents.requested("/hls/tone.mp3") == 1; }));
 }
+
+TEST_F(PlaylistUrlTest, StopWhileThePlaylistIsReadStillMarksTheStationWhenItComesUp)
+{
+    const QString station = serve(Kind::Pls, Form::Named, "slow", {tone("slow")});
+    documents.hold();
+    launch({radio("Slow", station)});
+    play(0);
+    ASSERT_TRUE(eventually([&] { return documents.requested("/slow.pls") == 1; }));
+    // Installed at once, under the station's URL: the same command stops it.
+    ASSERT_EQ(SharedPlayer::get()->urlText(), station);
+    play(0);
+    EXPECT_FALSE(spinning());
+    EXPECT_EQ(SharedPlayer::get()->rate(), 0.0f);
+
+    documents.release();
+    ASSERT_TRUE(eventually([&] { return logged(Ready) == 1; }));
+    EXPECT_EQ(markers(), QStringList{Station::Playing});
+    EXPECT_EQ(SharedPlayer::get()->rate(), 0.0f);
+    EXPECT_EQ(SharedPlayer::get()->sourceText(), tone("slow"));
+}
