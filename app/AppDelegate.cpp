@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "app/FirstPaint.h"
 #include "app/AddStationDialog.h"
+#include "app/FirstPaint.h"
 #include "app/MainWindow.h"
 #include "app/SleepTimer.h"
 #include "app/StationMenu.h"
@@ -11,7 +11,6 @@
 #include "directory/DirectoryWindow.h"
 #include "intake/DroppedFile.h"
 #include "intake/ITunesLibrary.h"
-#include "intake/Playlist.h"
 #include "intake/StationFile.h"
 #include "library/Station.h"
 #include "library/StationList.h"
@@ -20,6 +19,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PlayerItem.h"
+#include "platform/Playlist.h"
 #include "platform/Predicate.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/StandardCompare.h"
@@ -355,8 +355,8 @@ void AppDelegate::offer(const QList<Offer> &offers)
             url = offered.text;
         const QString name = offered.name();
         arrivals.append(
-            {name, url ? Station::make(name, *url, Station::DefaultTag, Station::NoMarker)
-                       : nullptr});
+            {name,
+             url ? Station::make(name, *url, Station::DefaultTag, Station::NoMarker) : nullptr});
     }
     appendStations(arrivals, Station::DefaultTag);
 }

@@ -1,8 +1,8 @@
 #include "intake/DroppedFile.h"
 
-#include "intake/Playlist.h"
 #include "platform/FileName.h"
 #include "platform/LinkDetector.h"
+#include "platform/Playlist.h"
 #include "platform/PropertyList.h"
 #include "platform/RegularExpression.h"
 #include "platform/TextDecoder.h"

@@ -1,9 +1,9 @@
 #include "intake/Offer.h"
 
 #include "intake/DroppedFile.h"
-#include "intake/Playlist.h"
 #include "platform/FileName.h"
 #include "platform/LinkDetector.h"
+#include "platform/Playlist.h"
 
 #include <QMimeData>
 #include <QStringDecoder>

@@ -12,6 +12,7 @@ enum VelmoraPlaybinEvent {
     VelmoraPlaybinError,        // an error stopped the stream
     VelmoraPlaybinEnded,        // a stream of known length came to its end
     VelmoraPlaybinCutOff,       // a stream of no known length ended: the server closed it
+    VelmoraPlaybinPlaylist,     // a playlist, not a stream, is there: its type in the text
     VelmoraPlaybinTitle,        // the stream's title tag, in the text; told when it changes
     VelmoraPlaybinOrganization, // the name the server gives its station, likewise
     VelmoraPlaybinMissing       // a plugin that the stream needs is not installed: what kind
@@ -19,7 +20,7 @@ enum VelmoraPlaybinEvent {
 };
 
 // Called on GStreamer's threads; never after destroy() has returned. The text is UTF-8 for
-// the tag events and null for the others, and lives only for the call.
+// the tag events and the playlist's type, null for the others, and lives only for the call.
 typedef void (*VelmoraPlaybinListener)(void *context, int event, const char *text);
 
 struct VelmoraPlaybinApi

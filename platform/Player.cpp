@@ -35,12 +35,20 @@ unsigned silenceSeconds()
 
 std::shared_ptr<Player> Player::playerWithPlayerItem(std::shared_ptr<PlayerItem> item)
 {
-    return std::shared_ptr<Player>(new Player(std::move(item)));
+    return std::shared_ptr<Player>(new Player(std::move(item), {}, false));
 }
 
-Player::Player(std::shared_ptr<PlayerItem> item) : m_item(std::move(item))
+std::shared_ptr<Player> Player::playerWithPlayerItem(std::shared_ptr<PlayerItem> item,
+                                                     Finder finder, bool findFirst)
 {
-    if (m_item->formsURL())
+    return std::shared_ptr<Player>(new Player(std::move(item), std::move(finder), findFirst));
+}
+
+Player::Player(std::shared_ptr<PlayerItem> item, Finder finder, bool findFirst)
+    : m_item(std::move(item)), m_finder(std::move(finder)), m_source(m_item->urlText()),
+      m_findFirst(findFirst && m_finder && m_item->formsURL())
+{
+    if (m_item->formsURL() && !m_findFirst)
         open();
 }
 
@@ -53,8 +61,8 @@ Player::~Player()
 void Player::open()
 {
     if (const VelmoraPlaybinApi *api = playbinApi()) {
-        m_playbin = api->create(QUrl(m_item->urlText()).toEncoded().constData(),
-                                audioSink().constData(), silenceSeconds(), &Player::onEvent, this);
+        m_playbin = api->create(QUrl(m_source).toEncoded().constData(), audioSink().constData(),
+                                silenceSeconds(), &Player::onEvent, this);
         if (m_playbin)
             api->setVolume(m_playbin, m_volume);
     }
@@ -63,17 +71,72 @@ void Player::open()
 void Player::play()
 {
     m_rate = 1;
+    bool first = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_playbin) {
             playbinApi()->play(m_playbin);
             return;
         }
+        // Asked at the first play, not before: the item's observers are registered by now.
+        first = std::exchange(m_findFirst, false);
+        if (!first && m_finding)
+            return;
     }
+    if (first && find(false))
+        return;
     // Nothing can be opened: the item fails at once, on this thread.
+    fail();
+}
+
+void Player::fail()
+{
     m_rate = 0;
     m_item->settle(PlayerItem::Failed);
     Q_EMIT m_item->halted();
+}
+
+bool Player::find(bool playlist)
+{
+    m_finding = true;
+    if (m_finder(weak_from_this(), playlist))
+        return true;
+    m_finding = false;
+    return false;
+}
+
+void Player::openInstead(const QString &url)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // The stream that could not come up goes first, so that its last messages are not
+        // taken for the new one's.
+        if (m_playbin)
+            playbinApi()->destroy(std::exchange(m_playbin, nullptr));
+        m_finding = false;
+        if (!url.isEmpty()) {
+            m_source = url;
+            m_broken = false;
+            open();
+            if (m_playbin) {
+                // Paused, it still comes up, and its item tells so.
+                if (m_rate != 0)
+                    playbinApi()->play(m_playbin);
+                else
+                    playbinApi()->pause(m_playbin);
+                return;
+            }
+        }
+    }
+    if (!url.isEmpty() && find(false))
+        return;
+    fail();
+}
+
+QString Player::sourceText() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_source;
 }
 
 void Player::pause()
@@ -116,9 +179,14 @@ double Player::outputVolume()
     return m_playbin ? playbinApi()->outputVolume(m_playbin) : 0;
 }
 
-void Player::broke()
+void Player::broke(bool playlist)
 {
     if (m_item->status() != PlayerItem::ReadyToPlay) {
+        if (m_finder) {
+            // Once per pipeline: the finder answers for it, whatever else it reports.
+            if (m_broken.exchange(true) || find(playlist))
+                return;
+        }
         // It never came up: a failure, not a break.
         m_rate = 0;
         m_item->settle(PlayerItem::Failed);
@@ -144,7 +212,10 @@ void Player::onEvent(void *context, int event, const char *text)
         break;
     case VelmoraPlaybinError:
     case VelmoraPlaybinCutOff:
-        player->broke();
+        player->broke(false);
+        break;
+    case VelmoraPlaybinPlaylist:
+        player->broke(true);
         break;
     case VelmoraPlaybinEnded:
         player->m_rate = 0;

@@ -13,7 +13,20 @@ struct Transfer
     QByteArray body;
     qint64 maxBytes = 0;
     const std::atomic_bool *cancel = nullptr;
+    const std::function<bool(const QByteArray &)> *wanted = nullptr;
+    QByteArray contentType;
 };
+
+int answered(void *context, const char *contentType)
+{
+    auto *transfer = static_cast<Transfer *>(context);
+    QByteArray type(contentType);
+    if (const qsizetype parameters = type.indexOf(';'); parameters >= 0)
+        type.truncate(parameters);
+    type = type.trimmed().toLower();
+    transfer->contentType = type;
+    return !*transfer->wanted || (*transfer->wanted)(type) ? 1 : 0;
+}
 
 size_t receive(void *context, const char *data, size_t size)
 {
@@ -51,11 +64,21 @@ bool UrlReader::isAllowed(const QUrl &url) const
         return false;
     if (url.scheme() == QLatin1String("https"))
         return true;
+    if (m_limits.allowHttp)
+        return url.scheme() == QLatin1String("http");
     return m_limits.allowLoopbackHttp && url.scheme() == QLatin1String("http") &&
            isLoopback(url.host());
 }
 
 QByteArray UrlReader::read(const QUrl &url, const std::atomic_bool *cancel) const
+{
+    Answer answer = get(url, {}, cancel);
+    return answer.ok ? std::move(answer.body) : QByteArray();
+}
+
+UrlReader::Answer UrlReader::get(const QUrl &url,
+                                 const std::function<bool(const QByteArray &)> &wanted,
+                                 const std::atomic_bool *cancel) const
 {
     if (!isAllowed(url))
         return {};
@@ -66,19 +89,22 @@ QByteArray UrlReader::read(const QUrl &url, const std::atomic_bool *cancel) cons
     Transfer transfer;
     transfer.maxBytes = m_limits.maxBytes;
     transfer.cancel = cancel;
+    transfer.wanted = &wanted;
 
     const QByteArray address = url.toEncoded();
     const long timeout = long(m_limits.timeout.count());
     VelmoraUrlRequest request = {};
     request.url = address.constData();
-    request.protocols = m_limits.allowLoopbackHttp ? "http,https" : "https";
-    request.redirectProtocols = "https";
+    const bool http = m_limits.allowLoopbackHttp || m_limits.allowHttp;
+    request.protocols = http ? "http,https" : "https";
+    request.redirectProtocols = m_limits.allowHttp ? "http,https" : "https";
     request.userAgent = "Velmora/" VELMORA_VERSION;
     request.timeoutMs = timeout;
     request.connectTimeoutMs = std::min(timeout, 10000L);
     request.maxBytes = m_limits.maxBytes;
     request.receive = receive;
     request.cancelled = cancelled;
+    request.answered = answered;
     request.context = &transfer;
     const QByteArray caFile = m_limits.caFile.toLocal8Bit();
     if (!caFile.isEmpty())
@@ -88,7 +114,6 @@ QByteArray UrlReader::read(const QUrl &url, const std::atomic_bool *cancel) cons
         headers.push_back(header.constData());
     headers.push_back(nullptr);
     request.headers = headers.data();
-    if (!api->read(&request))
-        return {};
-    return transfer.body;
+    const bool ok = api->read(&request);
+    return {ok, transfer.contentType, ok ? std::move(transfer.body) : QByteArray()};
 }

@@ -23,6 +23,9 @@ struct VelmoraUrlRequest
     void *context;
     const char *caFile;         // a PEM bundle to trust instead of the system's, or null
     const char *const *headers; // "Name: value" lines ending in a null pointer, or null
+    // Told once the headers of a 2xx answer are in, before its body, with its Content-Type or
+    // null; returning zero ends the transfer. May be null.
+    int (*answered)(void *context, const char *contentType);
 };
 
 struct VelmoraUrlReaderApi

@@ -47,7 +47,7 @@ void Playback::start(const QString &uris)
                     Q_EMIT statusSettled(settled.get());
             },
             Qt::QueuedConnection);
-        std::shared_ptr<Player> player = Player::playerWithPlayerItem(std::move(item));
+        std::shared_ptr<Player> player = m_playlists.playerFor(std::move(item));
         SharedPlayer::install(std::move(player));
         std::lock_guard lock(m_mutex);
         if (--m_running == 0)

@@ -2,6 +2,7 @@
 
 #include "platform/WorkerThreads.h"
 #include "playback/NowPlaying.h"
+#include "playback/PlaylistUrl.h"
 
 #include <QObject>
 #include <QString>
@@ -55,5 +56,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_idle;
     int m_running = 0;
+    // Before the start tasks' threads, which use it.
+    PlaylistUrl m_playlists;
     WorkerThreads m_threads;
 };

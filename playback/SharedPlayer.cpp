@@ -25,6 +25,14 @@ void SharedPlayer::install(std::shared_ptr<Player> player)
     installed->play();
 }
 
+void SharedPlayer::whileInstalled(const std::shared_ptr<Player> &player,
+                                  const std::function<void()> &job)
+{
+    QMutexLocker locker(&lock);
+    if (player && player == installed)
+        job();
+}
+
 void SharedPlayer::setVolume(double volume)
 {
     QMutexLocker locker(&lock);

@@ -2,6 +2,7 @@
 
 #include "platform/Player.h"
 
+#include <functional>
 #include <memory>
 
 // The player of the latest start: one reference for the whole program, empty until the first
@@ -21,4 +22,9 @@ public:
     // it; 1 until set. Under the same lock as the installing, so no start misses a change.
     static void setVolume(double volume);
     static double volume();
+
+    // Runs the job under the lock while the player is the one installed, so that no start
+    // replaces it meanwhile; does nothing otherwise.
+    static void whileInstalled(const std::shared_ptr<Player> &player,
+                               const std::function<void()> &job);
 };

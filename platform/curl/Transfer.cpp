@@ -7,16 +7,37 @@
 
 namespace {
 
+struct Call
+{
+    const VelmoraUrlRequest *request;
+    CURL *handle;
+    bool answered = false;
+};
+
+// The answer's type is told once, before its first piece of body (or at its end, when it has
+// none): curl knows it as soon as the headers are in.
+bool tellAnswered(Call &call)
+{
+    if (call.answered || !call.request->answered)
+        return true;
+    call.answered = true;
+    const char *type = nullptr;
+    curl_easy_getinfo(call.handle, CURLINFO_CONTENT_TYPE, &type);
+    return call.request->answered(call.request->context, type) != 0;
+}
+
 size_t receive(char *data, size_t size, size_t count, void *userdata)
 {
-    const auto *request = static_cast<const VelmoraUrlRequest *>(userdata);
-    return request->receive(request->context, data, size * count);
+    auto *call = static_cast<Call *>(userdata);
+    if (!tellAnswered(*call))
+        return 0;
+    return call->request->receive(call->request->context, data, size * count);
 }
 
 int progress(void *userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto *request = static_cast<const VelmoraUrlRequest *>(userdata);
-    return request->cancelled(request->context) ? 1 : 0;
+    const auto *call = static_cast<const Call *>(userdata);
+    return call->request->cancelled(call->request->context) ? 1 : 0;
 }
 
 int read(const VelmoraUrlRequest *request)
@@ -30,8 +51,8 @@ int read(const VelmoraUrlRequest *request)
     if (!curl)
         return 0;
     CURL *handle = curl.get();
-    // The request is only read by the callbacks below.
-    void *userdata = const_cast<VelmoraUrlRequest *>(request);
+    Call call{request, handle};
+    void *userdata = &call;
     curl_easy_setopt(handle, CURLOPT_URL, request->url);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, request->protocols);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, request->redirectProtocols);
@@ -68,7 +89,9 @@ int read(const VelmoraUrlRequest *request)
                                                                            curl_slist_free_all);
     if (list)
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
-    return curl_easy_perform(handle) == CURLE_OK ? 1 : 0;
+    if (curl_easy_perform(handle) != CURLE_OK)
+        return 0;
+    return tellAnswered(call) ? 1 : 0;
 }
 
 const VelmoraUrlReaderApi api = {read};

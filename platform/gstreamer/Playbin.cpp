@@ -5,9 +5,11 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -27,6 +29,8 @@ struct Link
     // them with every few bytes; only a change is told.
     std::string title;
     std::string organization;
+    // The playlist type decodebin found no decoder for; the error that follows means only that.
+    std::atomic<const char *> playlist{nullptr};
 
     void tell(int event, const char *text = nullptr)
     {
@@ -78,6 +82,110 @@ bool isText(const GstStructure *missing)
            g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "text/");
 }
 
+// Playlists where a stream was expected. GStreamer tells a plain list of URLs (text/uri-list)
+// and HLS by itself; the others it takes for text of no known type. Told apart here, each makes
+// decodebin report a missing decoder for its type, which says that a playlist is to be read.
+const char *const PlaylistTypes[] = {"audio/x-scpls", "audio/x-mpegurl", "application/xspf+xml",
+                                     "audio/x-ms-asx", "text/uri-list"};
+
+// The first bytes of the stream, up to 4 KiB of them.
+std::string_view peekStart(GstTypeFind *find)
+{
+    const guint64 length = gst_type_find_get_length(find);
+    if (length > 0) {
+        const guint size = guint(length < 4096 ? length : 4096);
+        if (const guint8 *data = gst_type_find_peek(find, 0, size))
+            return {reinterpret_cast<const char *>(data), size};
+    }
+    for (guint size = 4096; size >= 16; size /= 4) {
+        if (const guint8 *data = gst_type_find_peek(find, 0, size))
+            return {reinterpret_cast<const char *>(data), size};
+    }
+    return {};
+}
+
+std::string_view skipBlank(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    while (!text.empty() && std::string_view(" \t\r\n").find(text.front()) != text.npos)
+        text.remove_prefix(1);
+    return text;
+}
+
+bool startsNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           g_ascii_strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The local name of the first element of an XML document.
+std::string_view rootElement(std::string_view text)
+{
+    for (;;) {
+        text = skipBlank(text);
+        std::string_view end;
+        if (text.starts_with("<?"))
+            end = "?>";
+        else if (text.starts_with("<!--"))
+            end = "-->";
+        else if (text.starts_with("<!"))
+            end = ">";
+        else
+            break;
+        const size_t at = text.find(end);
+        if (at == std::string_view::npos)
+            return {};
+        text.remove_prefix(at + end.size());
+    }
+    if (!text.starts_with('<'))
+        return {};
+    text.remove_prefix(1);
+    const size_t end = text.find_first_of(" \t\r\n/>");
+    if (end == std::string_view::npos)
+        return {};
+    const std::string_view name = text.substr(0, end);
+    const size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+void findPlaylist(GstTypeFind *find, gpointer)
+{
+    const std::string_view start = peekStart(find);
+    const std::string_view text = skipBlank(start);
+    if (startsNoCase(text, "[playlist]")) {
+        gst_type_find_suggest_empty_simple(find, GST_TYPE_FIND_MAXIMUM, "audio/x-scpls");
+    } else if (startsNoCase(text, "#EXTM3U")) {
+        // With HLS tags it is HLS, which GStreamer plays itself.
+        if (start.find("#EXT-X-") == std::string_view::npos)
+            gst_type_find_suggest_empty_simple(find, GST_TYPE_FIND_LIKELY, "audio/x-mpegurl");
+    } else if (const std::string_view root = rootElement(text); root == "playlist") {
+        gst_type_find_suggest_empty_simple(find, GST_TYPE_FIND_MAXIMUM, "application/xspf+xml");
+    } else if (root.size() == 3 && startsNoCase(root, "asx")) {
+        gst_type_find_suggest_empty_simple(find, GST_TYPE_FIND_MAXIMUM, "audio/x-ms-asx");
+    }
+}
+
+// The playlist type of a missing-plugin message from decodebin, or null.
+const char *missingPlaylistDecoder(GstMessage *message)
+{
+    const GstStructure *structure = gst_message_get_structure(message);
+    if (!structure || !gst_structure_has_name(structure, "missing-plugin"))
+        return nullptr;
+    const GValue *detail = gst_structure_get_value(structure, "detail");
+    if (!detail || !GST_VALUE_HOLDS_CAPS(detail))
+        return nullptr;
+    const GstCaps *caps = gst_value_get_caps(detail);
+    if (gst_caps_get_size(caps) == 0)
+        return nullptr;
+    const GstStructure *found = gst_caps_get_structure(caps, 0);
+    for (const char *type : PlaylistTypes) {
+        if (gst_structure_has_name(found, type))
+            return type;
+    }
+    return nullptr;
+}
+
 GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
 {
     const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
@@ -89,6 +197,10 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
             event = VelmoraPlaybinPrerolled;
         break;
     case GST_MESSAGE_ERROR:
+        if (const char *type = link->playlist.load()) {
+            link->tell(VelmoraPlaybinPlaylist, type);
+            break;
+        }
         event = VelmoraPlaybinError;
         break;
     case GST_MESSAGE_EOS:
@@ -96,9 +208,12 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
         break;
     case GST_MESSAGE_ELEMENT:
         // GStreamer's note of a plugin it looked for and did not find; the error follows. A
-        // text (a web page where a stream was expected) is no codec that could be missing.
-        if (const GstStructure *note = gst_message_get_structure(message);
-            note && gst_structure_has_name(note, "missing-plugin") && !isText(note)) {
+        // playlist is read by the player, and a text (a web page where a stream was expected)
+        // is no codec that could be missing.
+        if (const char *type = missingPlaylistDecoder(message)) {
+            link->playlist = type;
+        } else if (const GstStructure *note = gst_message_get_structure(message);
+                   note && gst_structure_has_name(note, "missing-plugin") && !isText(note)) {
             const gchar *kind = gst_structure_get_string(note, "type");
             const gchar *name = gst_structure_get_string(note, "name");
             gchar *text = g_strdup_printf("%s: %s", kind ? kind : "plugin", name ? name : "?");
@@ -217,7 +332,8 @@ bool initialised()
         if (!gst_init_check(nullptr, nullptr, nullptr))
             return false;
         preferSmallDecoders();
-        return true;
+        return bool(gst_type_find_register(nullptr, "velmora-playlist", GST_RANK_PRIMARY,
+                                           findPlaylist, nullptr, nullptr, nullptr, nullptr));
     }();
     return ok;
 }

@@ -1,7 +1,7 @@
 #include "intake/DroppedFile.h"
 
 #include "Files.h"
-#include "intake/Playlist.h"
+#include "platform/Playlist.h"
 #include "platform/PropertyList.h"
 #include "tests/QtPrinters.h"
 

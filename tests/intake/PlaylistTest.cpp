@@ -1,4 +1,4 @@
-#include "intake/Playlist.h"
+#include "platform/Playlist.h"
 #include "intake/DroppedFile.h"
 
 #include "Files.h"
@@ -142,6 +142,21 @@ TEST(Playlist, EveryEntryWithItsTitle)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Playlist::entries(c.bytes, c.kind, folder), c.entries) << c.name;
+}
+
+// A playlist read from the network leads beside itself, never into local files.
+TEST(Playlist, EntriesOfANetworkPlaylistResolveAgainstItsUrl)
+{
+    using Entries = QList<Playlist::Entry>;
+    const QString url = QStringLiteral("http://radio.example/lists/main.m3u?id=7");
+    EXPECT_EQ(Playlist::entries("song.mp3\n../up/high.ogg\n/top.mp3\nhttp://other.example/\n",
+                                Playlist::Kind::M3u, url),
+              (Entries{{"http://radio.example/lists/song.mp3", ""},
+                       {"http://radio.example/up/high.ogg", ""},
+                       {"http://radio.example/top.mp3", ""},
+                       {"http://other.example/", ""}}));
+    EXPECT_EQ(Playlist::entries(Xspf, Playlist::Kind::Xspf, url).value(1),
+              (Playlist::Entry{"http://radio.example/lists/songs/Late%20Night.ogg", "Late"}));
 }
 
 } // namespace

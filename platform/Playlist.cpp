@@ -1,4 +1,4 @@
-#include "intake/Playlist.h"
+#include "platform/Playlist.h"
 
 #include "platform/TextDecoder.h"
 #include "platform/XmlElements.h"
@@ -250,6 +250,11 @@ QString Playlist::resolve(const QString &entry, const QString &folder, bool isUr
         return entry;
     if (folder.isEmpty())
         return QString();
+    if (hasScheme(folder)) {
+        // A playlist read from the network: its entries are relative to its own URL.
+        const QUrl resolved = QUrl(folder).resolved(QUrl(entry));
+        return resolved.isValid() ? QString::fromUtf8(resolved.toEncoded()) : QString();
+    }
     if (isUriReference) {
         // A URI reference: its percent escapes are already there.
         const QUrl base = QUrl::fromLocalFile(QDir(folder).absolutePath() + u'/');

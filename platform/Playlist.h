@@ -14,8 +14,9 @@
 //   ASX         the href of the first <ref> of every <entry>, title from its <title>; element
 //               and attribute names in any letter case, as real files write them
 // An entry without a scheme is a path relative to the playlist's folder (or absolute) and
-// becomes a file:// URL; an entry with a scheme is taken as it stands. Entries longer than
-// MaxUrlLength are left out: nothing plays from a URL that long.
+// becomes a file:// URL; an entry with a scheme is taken as it stands. For a playlist read from
+// the network the folder is the playlist's own URL, against which such an entry is resolved.
+// Entries longer than MaxUrlLength are left out: nothing plays from a URL that long.
 class Playlist
 {
 public:
@@ -41,6 +42,7 @@ public:
                                 bool first = false);
 
     // A playlist entry as URL text: taken as it stands when it has a scheme, else resolved
-    // as a path against the folder (no folder, no URL).
+    // as a path against the folder, or against the URL given as the folder (no folder, no
+    // URL).
     static QString resolve(const QString &entry, const QString &folder, bool isUriReference);
 };
