@@ -1,5 +1,6 @@
 #include "directory/DirectoryWindow.h"
 #include "FakeDirectory.h"
+#include "tests/Eventually.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -14,17 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace {
-
-// Waits for what the server and the window's threads bring about. The limit only keeps a
-// broken build from hanging the run; nothing is measured.
-template <typename Condition> bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 30000);
-}
-
-} // namespace
 
 // The window on a directory of its own, as the user sees it.
 class FindStations : public ::testing::Test

@@ -1,6 +1,7 @@
 #include "FakeDirectory.h"
 #include "directory/DirectoryWindow.h"
 #include "platform/AlertQueue.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
 #include "tests/playback/StreamServer.h"
 
@@ -14,11 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename Condition> bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 30000);
-}
 
 const QString Playing = QStringLiteral("\u25B6\uFE0E");
 

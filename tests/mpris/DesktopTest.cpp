@@ -1,5 +1,7 @@
 #include "app/TrayIcon.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
+#include "tests/playback/Radio.h"
 #include "tests/playback/StreamServer.h"
 
 #include <QAction>
@@ -10,20 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QVariantMap radio(const QString &name, const QString &uris)
-{
-    return {{Station::Name, name},
-            {Station::Uris, uris},
-            {Station::Kind, QStringLiteral("Rock")},
-            {Station::Stat, QString()}};
-}
-
-// The limit only keeps a broken build from hanging the run; nothing is measured.
-template <typename Condition> bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 30000);
-}
 
 // The desktop's notification service as far as Velmora uses it: it notes every notice.
 class NotificationServer : public QObject

@@ -1,5 +1,7 @@
 #include "app/MediaControls.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
+#include "tests/playback/Radio.h"
 #include "tests/playback/StreamServer.h"
 
 #include <QDBusArgument>
@@ -18,20 +20,6 @@
 namespace {
 
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-
-QVariantMap radio(const QString &name, const QString &uris)
-{
-    return {{Station::Name, name},
-            {Station::Uris, uris},
-            {Station::Kind, QStringLiteral("Rock")},
-            {Station::Stat, QString()}};
-}
-
-// The limit only keeps a broken build from hanging the run; nothing is measured.
-template <typename Condition> bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 30000);
-}
 
 // A program of the desktop run to its end while this process goes on serving the bus.
 QString run(const QString &program, const QStringList &arguments)

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "StreamServer.h"
 #include "playback/NowPlaying.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
 
 #include <QLabel>
@@ -66,10 +67,6 @@ class Codecs : public ::testing::TestWithParam<Codec>
 protected:
     static void SetUpTestSuite() { qputenv("VELMORA_AUDIO_SINK", "fakesink sync=true"); }
 
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
     QString marker() const { return h.window->bank()->content().first()->string(Station::Stat); }
 
     LogCapture log;

@@ -1,6 +1,7 @@
 #include "HlsServer.h"
 #include "LogCapture.h"
 #include "playback/NowPlaying.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
 
 #include <QLabel>
@@ -34,12 +35,6 @@ class HlsStreams : public ::testing::TestWithParam<Hls>
 {
 protected:
     static void SetUpTestSuite() { qputenv("VELMORA_AUDIO_SINK", "fakesink sync=true"); }
-
-    // The limit only keeps a broken build from hanging the run; nothing is measured.
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
 
     LogCapture log;
     Harness h;

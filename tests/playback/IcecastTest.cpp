@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "platform/Localization.h"
 #include "playback/NowPlaying.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
 
 #include <QLabel>
@@ -49,12 +50,6 @@ protected:
         h.delegate->dial();
     }
     QString titleLine() const { return h.window->titleLine()->text(); }
-
-    // The limit only keeps a broken build from hanging the run; nothing is measured.
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
 
     LogCapture log;
     Harness h;

@@ -3,7 +3,9 @@
 #include "StreamServer.h"
 #include "platform/Localization.h"
 #include "playback/SharedPlayer.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
+#include "tests/playback/Radio.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,20 +20,6 @@ namespace {
 const QString Ready = QStringLiteral("status: ready");
 const QString FailedLine = QStringLiteral("status: failed");
 const QByteArray Name = QByteArrayLiteral("Loopback FM");
-
-QVariantMap radio(const QString &name, const QString &uris)
-{
-    return {{Station::Name, name},
-            {Station::Uris, uris},
-            {Station::Kind, QStringLiteral("Rock")},
-            {Station::Stat, QString()}};
-}
-
-// The request target of a loopback URL, as the server saw it.
-QString target(const QString &url)
-{
-    return QUrl(url).path() + QLatin1Char('?') + QUrl(url).query();
-}
 
 } // namespace
 
@@ -70,11 +58,6 @@ protected:
     qsizetype requested(const QString &url) const { return server.requests().count(target(url)); }
     QVariant storedVolume() { return h.stored().value(QStringLiteral("volume")); }
 
-    // The limit only keeps a broken build from hanging the run; nothing is measured.
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
     // Longer than the first back-off, for what must not happen after it.
     static void pastFirstBackOff() { QTest::qWait(2500); }
 

@@ -2,7 +2,9 @@
 #include "StreamServer.h"
 #include "platform/Localization.h"
 #include "playback/SharedPlayer.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
+#include "tests/playback/Radio.h"
 
 #include <QApplication>
 #include <QTcpServer>
@@ -27,12 +29,6 @@ bool gstreamerMapped()
     QFile maps(QStringLiteral("/proc/self/maps"));
     maps.open(QIODevice::ReadOnly);
     return maps.readAll().contains("libgstreamer-1.0.so");
-}
-
-// The request target of a loopback URL, as the server saw it.
-QString target(const QString &url)
-{
-    return QUrl(url).path() + QLatin1Char('?') + QUrl(url).query();
 }
 
 } // namespace
@@ -63,13 +59,6 @@ protected:
         return found;
     }
     qsizetype logged(const QString &text) const { return log.texts().count(text); }
-
-    // Waits for what the streams bring about. The limit only keeps a broken build from
-    // hanging the run; nothing is measured.
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
 
     StreamServer server;
     LogCapture log;

@@ -3,7 +3,9 @@
 #include "StreamServer.h"
 #include "playback/NowPlaying.h"
 #include "playback/SharedPlayer.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
+#include "tests/playback/Radio.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,14 +16,6 @@ const QString Ready = QStringLiteral("status: ready");
 const QString FailedLine = QStringLiteral("status: failed");
 
 enum class Kind { Pls, M3u, Xspf, Asx };
-
-QVariantMap radio(const QString &name, const QString &uris)
-{
-    return {{Station::Name, name},
-            {Station::Uris, uris},
-            {Station::Kind, QStringLiteral("Rock")},
-            {Station::Stat, QString()}};
-}
 
 // A playlist of the kind leading to the URLs, written as broadcasters write them.
 QByteArray playlist(Kind kind, const QStringList &urls)
@@ -96,12 +90,6 @@ std::pair<QString, QByteArray> place(Kind kind, Form form, const QString &name)
     return {};
 }
 
-// The request target of a loopback URL, as the server saw it.
-QString target(const QString &url)
-{
-    return QUrl(url).path() + QLatin1Char('?') + QUrl(url).query();
-}
-
 } // namespace
 
 // The real program playing stations whose URLs answer with playlists, served on 127.0.0.1
@@ -140,12 +128,6 @@ protected:
         return found;
     }
     qsizetype logged(const QString &text) const { return log.texts().count(text); }
-
-    // The limit only keeps a broken build from hanging the run; nothing is measured.
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
 
     StreamServer server;
     DocumentServer documents;

@@ -1,7 +1,9 @@
 #include "StreamServer.h"
 #include "playback/NowPlaying.h"
 #include "playback/SharedPlayer.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
+#include "tests/playback/Radio.h"
 
 #include <QSlider>
 #include <QTest>
@@ -11,19 +13,6 @@
 namespace {
 
 const QString Ready = QStringLiteral("status: ready");
-
-QVariantMap radio(const QString &name, const QString &uris)
-{
-    return {{Station::Name, name},
-            {Station::Uris, uris},
-            {Station::Kind, QStringLiteral("Rock")},
-            {Station::Stat, QString()}};
-}
-
-QString target(const QString &url)
-{
-    return QUrl(url).path() + QLatin1Char('?') + QUrl(url).query();
-}
 
 } // namespace
 
@@ -43,11 +32,6 @@ protected:
     }
     qsizetype requested(const QString &url) const { return server.requests().count(target(url)); }
 
-    // The limit only keeps a broken build from hanging the run; nothing is measured.
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
     // The next reconnection is due: its delay, once the timer was set for it.
     bool waitForBackOff() const
     {

@@ -4,6 +4,7 @@
 #include "StreamServer.h"
 #include "playback/NowPlaying.h"
 #include "playback/SharedPlayer.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
 
 #include <QElapsedTimer>
@@ -88,12 +89,6 @@ protected:
     // The window's first paints belong to start-up, not to playback: a watch of the main
     // thread starts after them.
     static void letStartUpSettle() { QTest::qWait(300); }
-
-    // The limit only keeps a broken build from hanging the run; nothing is measured.
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
-    }
 
     StreamServer back;
     LogCapture log;

@@ -1,6 +1,8 @@
 #include "StreamServer.h"
 #include "playback/NowPlaying.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
+#include "tests/playback/Radio.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -9,14 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QVariantMap radio(const QString &name, const QString &uris)
-{
-    return {{Station::Name, name},
-            {Station::Uris, uris},
-            {Station::Kind, QStringLiteral("Rock")},
-            {Station::Stat, QString()}};
-}
 
 // This process's resident memory in KiB, as the kernel counts it.
 qint64 residentKiB()
@@ -84,11 +78,6 @@ protected:
     {
         h.window->bank()->setSelectionIndex(row);
         h.delegate->dial();
-    }
-
-    template <typename Condition> static bool eventually(Condition condition)
-    {
-        return QTest::qWaitFor(condition, 30000);
     }
 
     StreamServer server;

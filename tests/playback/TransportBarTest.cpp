@@ -1,30 +1,14 @@
 #include "StreamServer.h"
 #include "platform/Localization.h"
+#include "tests/Eventually.h"
 #include "tests/library/Harness.h"
+#include "tests/playback/Radio.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
-
-namespace {
-
-QVariantMap radio(const QString &name, const QString &uris)
-{
-    return {{Station::Name, name},
-            {Station::Uris, uris},
-            {Station::Kind, QStringLiteral("Rock")},
-            {Station::Stat, QString()}};
-}
-
-// The limit only keeps a broken build from hanging the run; nothing is measured.
-template <typename Condition> bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 30000);
-}
-
-} // namespace
 
 // The row under the table as the user sees it while the real program plays from a loopback
 // server: the button, the station's name, the stream's title.
