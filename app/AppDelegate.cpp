@@ -858,7 +858,10 @@ void AppDelegate::xtag()
             kinds.append(kind);
         }
     }
-    StandardCompare().sort(kinds);
+    // The collator is loaded only when there is something to order: an empty list starts
+    // without it.
+    if (kinds.size() > 1)
+        StandardCompare().sort(kinds);
 
     tags->addItem(Localization::string("All"));
     tags->addItems(kinds);

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/FirstPaint.h"
+
 #include "ui_InfoSheet.h"
 #include "ui_MainWindow.h"
 
@@ -24,7 +26,10 @@ MainWindow::MainWindow(QWidget *parent)
       m_bank(new ArrayController(this)), m_paste(new QAction(this))
 {
     m_ui->setupUi(this);
-    setWindowIcon(QIcon(QStringLiteral(":/velmora.svg")));
+    // The icon is drawn from its SVG, which loads Qt's SVG plugins: the window manager can
+    // have it once the window is on screen.
+    afterFirstPaint(m_ui->table->viewport(),
+                    [this] { setWindowIcon(QIcon(QStringLiteral(":/velmora.svg"))); });
 
     // The objects of the interface are ready: wake the ones with behaviour of their own.
     m_ui->table->setOutlets(m_bank, m_ui->tags, m_ui->spin);

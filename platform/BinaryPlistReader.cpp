@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QtEndian>
 
 #include <bit>
 #include <cmath>
@@ -190,6 +191,23 @@ void BinaryPlistReader::countReferences()
 
 quint64 BinaryPlistReader::readUInt(quint64 at, int size) const
 {
+    // Every reference and offset is read through here, millions for a long list: the sizes
+    // writers use are read without the loop.
+    const quint8 *p = m_data + at;
+    switch (size) {
+    case 1:
+        return p[0];
+    case 2:
+        return quint64(p[0]) << 8 | p[1];
+    case 3:
+        return quint64(p[0]) << 16 | quint64(p[1]) << 8 | p[2];
+    case 4:
+        return qFromBigEndian<quint32>(p);
+    case 8:
+        return qFromBigEndian<quint64>(p);
+    default:
+        break;
+    }
     quint64 value = 0;
     for (int i = 0; i < size; ++i)
         value = value << 8 | m_data[at + quint64(i)];
