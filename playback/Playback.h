@@ -58,5 +58,7 @@ private:
     int m_running = 0;
     // Before the start tasks' threads, which use it.
     PlaylistUrl m_playlists;
-    WorkerThreads m_threads;
+    // One thread: starts install their players in the order of the play commands, so the last
+    // command wins; opening a stream takes a few milliseconds.
+    WorkerThreads m_threads{1};
 };

@@ -326,7 +326,7 @@ TEST_F(PlayStop, StreamThatEndsStandsStillAndKeepsItsMarker)
     EXPECT_EQ(markers(), QStringList{Station::Playing});
 }
 
-TEST_F(PlayStop, BurstOfPlayCommandsLeavesTheLastInstalledPlayer)
+TEST_F(PlayStop, BurstOfPlayCommandsLeavesTheLastCommandsPlayer)
 {
     constexpr int Count = 200;
     QVariantList stations;
@@ -344,6 +344,8 @@ TEST_F(PlayStop, BurstOfPlayCommandsLeavesTheLastInstalledPlayer)
     h.delegate->playback()->waitForStarts();
     const std::shared_ptr<Player> last = SharedPlayer::get();
     ASSERT_TRUE(last);
+    // The last command wins, however the starts were scheduled.
+    EXPECT_EQ(last->urlText(), server.url(QStringLiteral("/held/tone.mp3?%1").arg(Count - 1)));
     EXPECT_EQ(last->rate(), 1.0f);
     EXPECT_TRUE(spinning());
 
