@@ -18,39 +18,37 @@ Q_DECLARE_METATYPE(PlistUid)
 // PlistUid.
 // Readers never throw and never trust their input: a malformed document gives an
 // invalid QVariant.
-class PropertyList
-{
-public:
-    enum class Format { Xml, Binary };
+namespace PropertyList {
 
-    // Dictionaries are read as QVariantMap, or as the compact PlistDictionary that a long list
-    // of records is better kept in.
-    enum class Dictionaries { Maps, Compact };
+enum class Format { Xml, Binary };
 
-    // Either form, told apart by the binary magic "bplist00".
-    static QVariant read(const QByteArray &bytes, Format *format = nullptr,
-                         Dictionaries dictionaries = Dictionaries::Maps);
-    static QVariant readXml(const QByteArray &bytes,
-                            Dictionaries dictionaries = Dictionaries::Maps);
-    static QVariant readBinary(const QByteArray &bytes,
-                               Dictionaries dictionaries = Dictionaries::Maps);
+// Dictionaries are read as QVariantMap, or as the compact PlistDictionary that a long list
+// of records is better kept in.
+enum class Dictionaries { Maps, Compact };
 
-    static QByteArray writeXml(const QVariant &value);
-    static QByteArray writeBinary(const QVariant &value);
+// Either form, told apart by the binary magic "bplist00".
+QVariant read(const QByteArray &bytes, Format *format = nullptr,
+              Dictionaries dictionaries = Dictionaries::Maps);
+QVariant readXml(const QByteArray &bytes, Dictionaries dictionaries = Dictionaries::Maps);
+QVariant readBinary(const QByteArray &bytes, Dictionaries dictionaries = Dictionaries::Maps);
 
-    // Whether two values are the same property list: integers compare by value whatever
-    // their C++ type, reals by their bits (though any NaN equals any NaN), dates to the
-    // millisecond, and a dict or array when every member does. Unlike QVariant's ==, a
-    // string never equals a number.
-    static bool equal(const QVariant &a, const QVariant &b);
+QByteArray writeXml(const QVariant &value);
+QByteArray writeBinary(const QVariant &value);
 
-    // What a value is as a property list; every other QVariant type is Other, which the
-    // writers write as its text.
-    enum class Kind { Integer, Real, Bool, String, Date, Data, Array, Dict, Uid, Other };
-    static Kind kindOf(const QVariant &value);
-    // An Integer held unsigned, which may lie above the signed range.
-    static bool isUnsigned(const QVariant &value);
+// Whether two values are the same property list: integers compare by value whatever
+// their C++ type, reals by their bits (though any NaN equals any NaN), dates to the
+// millisecond, and a dict or array when every member does. Unlike QVariant's ==, a
+// string never equals a number.
+bool equal(const QVariant &a, const QVariant &b);
 
-    // Deeper documents are refused rather than risking the stack.
-    static constexpr int MaxDepth = 512;
-};
+// What a value is as a property list; every other QVariant type is Other, which the
+// writers write as its text.
+enum class Kind { Integer, Real, Bool, String, Date, Data, Array, Dict, Uid, Other };
+Kind kindOf(const QVariant &value);
+// An Integer held unsigned, which may lie above the signed range.
+bool isUnsigned(const QVariant &value);
+
+// Deeper documents are refused rather than risking the stack.
+constexpr int MaxDepth = 512;
+
+} // namespace PropertyList
