@@ -1,17 +1,16 @@
 #include "app/AppDelegate.h"
 
-#include "app/AddStationDialog.h"
 #include "app/FirstPaint.h"
 #include "app/MainWindow.h"
+#include "app/NowPlayingBinding.h"
 #include "app/SleepTimer.h"
+#include "app/StationFileExchange.h"
+#include "app/StationIntake.h"
 #include "app/StationMenu.h"
 #include "app/TransportBar.h"
 #include "app/TrayIcon.h"
 #include "app/WindowMemory.h"
 #include "directory/DirectoryWindow.h"
-#include "intake/DroppedFile.h"
-#include "intake/ITunesLibrary.h"
-#include "intake/StationFile.h"
 #include "library/Station.h"
 #include "library/StationList.h"
 #include "platform/AlertQueue.h"
@@ -19,91 +18,32 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PlayerItem.h"
-#include "platform/Playlist.h"
 #include "platform/Predicate.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/StandardCompare.h"
-#include "playback/SharedPlayer.h"
 #include "table/ListView.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QDialogButtonBox>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QSet>
-#include <QStatusBar>
-#include <QTimer>
-
-#include <algorithm>
-#include <atomic>
 
 namespace {
+// The stored keys: "cast" holds the stations, "held" the tag the menu showed at quit.
 const QString Cast = QStringLiteral("cast");
 const QString Held = QStringLiteral("held");
 const QString KindPath = QStringLiteral("arrangedObjects.kind");
-const QString NotAppropriate = QStringLiteral("Not an appropriate format document.");
 const QString VolumeKey = QStringLiteral("volume");
 const QString NotifyKey = QStringLiteral("notify");
-// The steps of Ctrl+Up and Ctrl+Down on the slider's 0 to 100.
-constexpr int VolumeStep = 5;
-
-// A tool tip reads markup when its text looks like some; a name from the network is text.
-QString plainToolTip(const QString &text)
-{
-    return Qt::mightBeRichText(text)
-               ? QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>")
-               : text;
-}
-
-// A window-modal file panel that deletes itself once answered.
-QFileDialog *filePanel(QWidget *window, const char *message, const char *filter,
-                       const QString &suffix)
-{
-    auto *panel = new QFileDialog(window);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setWindowTitle(Localization::string(message));
-    panel->setNameFilter(Localization::string(filter) + QStringLiteral(" (*.") + suffix + u')');
-    panel->setDefaultSuffix(suffix);
-    return panel;
-}
-
-// A panel's message is too long for its title: it shows inside the panel, over the files,
-// and the title is the menu item's. The desktop's own dialog would have no room for it.
-void explainInPanel(QFileDialog *panel, MainWindow *mainWindow)
-{
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    auto *grid = qobject_cast<QGridLayout *>(panel->layout());
-    if (!grid || !mainWindow)
-        return;
-    auto *message = new QLabel(panel->windowTitle(), panel);
-    message->setObjectName(QStringLiteral("message"));
-    message->setWordWrap(true);
-    grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
-    panel->setWindowTitle(mainWindow->ruinAction()->iconText());
-}
-
-// An iTunes library being read on the global queue, shared by the task and the main thread.
-struct ItunesRead
-{
-    QString path;
-    QString kind;
-    std::atomic<qint64> bytesRead = 0;
-    std::atomic<bool> cancelled = false;
-};
 // Indexed by the flag of infoStat: not ready, ready.
 const QString Markers[] = {Station::Failed, Station::Playing};
 } // namespace
 
 AppDelegate::AppDelegate(UserDefaults *defaults, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_playback(this)
+    : QObject(parent), m_defaults(defaults), m_intake(new StationIntake(this)),
+      m_stationFiles(new StationFileExchange(this)), m_itunes(this), m_playback(this)
 {
+    connect(&m_itunes, &ItunesImport::finished, this, &AppDelegate::ruinFinished);
     connect(&m_playback, &Playback::statusSettled, this, &AppDelegate::handleStatus);
 }
 
@@ -139,28 +79,8 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(mainWindow->table(), &QAbstractItemView::doubleClicked, this, [this] { dial(); });
 
     NowPlaying *playing = nowPlaying();
-    connect(playing, &NowPlaying::stateChanged, this, &AppDelegate::showNowPlaying);
-    connect(playing, &NowPlaying::titleChanged, this, &AppDelegate::showNowPlaying);
-    connect(playing, &NowPlaying::stationNameChanged, this, &AppDelegate::showNowPlaying);
-    // The slider moves in hundredths; the volume set elsewhere (the store, the desktop's
-    // controls) only moves the slider, so the finer value it was given stays.
-    connect(volumeSlider, &QSlider::valueChanged, playing,
-            [playing](int value) { playing->setVolume(value / 100.0); });
-    connect(playing, &NowPlaying::volumeChanged, this, [this](double volume) {
-        if (volumeSlider) {
-            const QSignalBlocker quiet(volumeSlider);
-            volumeSlider->setValue(qRound(volume * 100));
-        }
-        m_defaults->setValue(VolumeKey, volume);
-    });
-    connect(mainWindow->volumeUpAction(), &QAction::triggered, this, [this] {
-        if (volumeSlider)
-            volumeSlider->setValue(volumeSlider->value() + VolumeStep);
-    });
-    connect(mainWindow->volumeDownAction(), &QAction::triggered, this, [this] {
-        if (volumeSlider)
-            volumeSlider->setValue(volumeSlider->value() - VolumeStep);
-    });
+    new NowPlayingBinding(playing, titleLine, volumeSlider, mainWindow->volumeUpAction(),
+                          mainWindow->volumeDownAction(), m_defaults, this);
 
     m_transport = new TransportBar(playing, bank, mainWindow->dialAction(),
                                    mainWindow->playButton(), mainWindow->stationLine(), this);
@@ -285,17 +205,6 @@ void AppDelegate::restoreVolume()
         nowPlaying()->setVolume(stored.toDouble());
 }
 
-void AppDelegate::showNowPlaying()
-{
-    const NowPlaying *playing = nowPlaying();
-    if (titleLine) {
-        titleLine->setText(playing->state() == NowPlaying::State::Reconnecting
-                               ? Localization::string("Reconnecting…")
-                               : playing->title());
-        titleLine->setToolTip(plainToolTip(playing->stationName()));
-    }
-}
-
 void AppDelegate::applicationWillTerminate()
 {
     if (m_windowMemory)
@@ -317,83 +226,9 @@ void AppDelegate::applicationOpenFiles(const QStringList &paths)
     offer(Offer::fromArguments(paths));
 }
 
-namespace {
-
-// Those of the URLs that a station of the list already has. One pass over the list that
-// looks each station's URL up among the few given, with no copy of it: a list of 100,000
-// stations is read in a few milliseconds.
-QSet<QString> knownAmong(const ArrayController *bank, const QSet<QString> &urls)
-{
-    QSet<QString> known;
-    if (!bank || urls.isEmpty())
-        return known;
-    const bool few = urls.size() <= 8;
-    for (const RecordRef &record : bank->content()) {
-        const QVariant *uris = record->dictionary().find(Station::Uris);
-        if (!uris || uris->typeId() != QMetaType::QString)
-            continue;
-        const QString &text = *static_cast<const QString *>(uris->constData());
-        // A few URLs (a typed one, a drop) are compared, which mostly stops at the length;
-        // many (a playlist) are looked up by hash.
-        if (few ? std::any_of(urls.begin(), urls.end(), [&](const QString &u) { return u == text; })
-                : urls.contains(text))
-            known.insert(text);
-    }
-    return known;
-}
-
-} // namespace
-
 void AppDelegate::offer(const QList<Offer> &offers)
 {
-    QList<Arrival> arrivals;
-    for (const Offer &offered : offers) {
-        std::optional<QString> url;
-        if (offered.kind == Offer::File)
-            url = DroppedFile::url(offered.text);
-        else if (Offer::isStreamUrl(offered.text))
-            url = offered.text;
-        const QString name = offered.name();
-        arrivals.append(
-            {name,
-             url ? Station::make(name, *url, Station::DefaultTag, Station::NoMarker) : nullptr});
-    }
-    appendStations(arrivals, Station::DefaultTag);
-}
-
-void AppDelegate::appendStations(const QList<Arrival> &arrivals, const QString &menuTag)
-{
-    // Known are the URLs the list held when the call began: a station added by one arrival
-    // of this call is not known to the next.
-    QSet<QString> arriving;
-    for (const Arrival &arrival : arrivals) {
-        if (arrival.station)
-            arriving.insert(arrival.station->string(Station::Uris));
-    }
-    const QSet<QString> known = knownAmong(bank, arriving);
-    for (const Arrival &arrival : arrivals) {
-        const char *reason = nullptr;
-        if (!arrival.station)
-            reason = QT_TRANSLATE_NOOP("Velmora", "Invalid URL");
-        else if (known.contains(arrival.station->string(Station::Uris)))
-            reason = QT_TRANSLATE_NOOP("Velmora", "URL already exists");
-        else if (bank)
-            bank->addObject(arrival.station);
-        if (reason && window) {
-            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
-                                          arrival.name + u'\n' + Localization::string(reason));
-        }
-    }
-    xtag();
-    // While a stream plays the menu stays where it is; with no player, the rate reads 0.
-    const std::shared_ptr<Player> player = SharedPlayer::get();
-    const float rate = player ? player->rate() : 0.0f;
-    if (tags && rate == 0.0f) {
-        const int item = tags->findText(menuTag, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (item >= 0)
-            tags->setCurrentIndex(item);
-    }
-    type();
+    m_intake->offer(offers);
 }
 
 void AppDelegate::findStations(QObject *)
@@ -429,301 +264,52 @@ void AppDelegate::listenToDirectoryStation(const DirectoryEntry &entry)
 
 void AppDelegate::addDirectoryStations(const QList<DirectoryEntry> &entries)
 {
-    QList<Arrival> arrivals;
-    QSet<QString> kinds;
-    for (const DirectoryEntry &entry : entries) {
-        const QString uris = entry.streamUrl().trimmed();
-        const QString name = entry.name.trimmed().isEmpty() ? uris : entry.name.trimmed();
-        const QString first = entry.firstTag();
-        const QString kind = first.isEmpty() ? Station::DefaultTag : first;
-        kinds.insert(kind);
-        const QUrl url(uris, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty()) {
-            arrivals.append({name, nullptr});
-            continue;
-        }
-        RecordRef station = Station::make(name, uris, kind, Station::NoMarker);
-        // Kept for the user's own use; nothing in the program reads them.
-        if (!entry.uuid.isEmpty())
-            station->setValue(QStringLiteral("stationuuid"), entry.uuid);
-        if (!entry.homepage.isEmpty())
-            station->setValue(QStringLiteral("homepage"), entry.homepage);
-        arrivals.append({name, station});
-    }
-    // The new stations stay in view: under their tag when they share one, else under "All".
-    appendStations(arrivals, kinds.size() == 1 ? *kinds.begin() : Localization::string("All"));
+    m_intake->addDirectoryStations(entries);
 }
 
 void AppDelegate::paste(QObject *)
 {
-    const QList<Offer> offers = Offer::fromMimeData(QGuiApplication::clipboard()->mimeData());
-    if (!offers.isEmpty())
-        offer(offers);
-}
-
-void AppDelegate::showTag(const QString &tag)
-{
-    xtag();
-    if (tags) {
-        const int item = tags->findText(tag, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (item >= 0)
-            tags->setCurrentIndex(item);
-    }
-    type();
+    m_intake->paste();
 }
 
 void AppDelegate::importPlaylistPanel(QObject *)
 {
-    if (!window)
-        return;
-    auto *panel = new QFileDialog(window);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setWindowTitle(Localization::string(QT_TRANSLATE_NOOP(
-        "Velmora", "Select a playlist. Its stations will take the playlist's name as tag.")));
-    panel->setNameFilters({Localization::string("Playlists") +
-                               QStringLiteral(" (*.m3u *.m3u8 *.pls *.xspf *.asx *.wax *.wvx)"),
-                           Localization::string("All files") + QStringLiteral(" (*)")});
-    connect(panel, &QFileDialog::fileSelected, this, &AppDelegate::importPlaylist);
-    panel->open();
+    m_intake->importPlaylistPanel();
 }
 
 void AppDelegate::importPlaylist(const QString &path)
 {
-    const QString fileName = DroppedFile::name(path);
-    const std::optional<Playlist::Kind> kind =
-        Playlist::kindOf(DroppedFile::extension(path).toLower());
-    const std::optional<QByteArray> bytes = kind ? DroppedFile::read(path) : std::nullopt;
-    const QList<Playlist::Entry> entries =
-        bytes ? Playlist::entries(*bytes, *kind, QFileInfo(path).absolutePath())
-              : QList<Playlist::Entry>();
-    if (entries.isEmpty()) {
-        if (window)
-            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
-                                          fileName + u'\n' + Localization::string("Invalid URL"));
-        return;
-    }
-    // Known are the list's URLs and those this playlist already gave: a playlist that names
-    // one stream twice gives it once.
-    QSet<QString> urls;
-    urls.reserve(entries.size());
-    for (const Playlist::Entry &entry : entries)
-        urls.insert(entry.url);
-    QSet<QString> known = knownAmong(bank, urls);
-    QList<RecordRef> stations;
-    qsizetype skipped = 0;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Playlist::Entry &entry = entries.at(i);
-        if (known.contains(entry.url)) {
-            ++skipped;
-            continue;
-        }
-        known.insert(entry.url);
-        const QString name =
-            entry.title.isEmpty() ? fileName + u' ' + QString::number(i + 1) : entry.title;
-        stations.append(Station::make(name, entry.url, fileName, Station::NoMarker));
-    }
-    if (bank && !stations.isEmpty())
-        bank->addObjects(stations);
-    if (stations.isEmpty()) {
-        xtag();
-        type();
-    } else {
-        showTag(fileName);
-    }
-    QString summary = stations.size() == 1
-                          ? Localization::string(QT_TRANSLATE_NOOP("Velmora", "1 station added"))
-                          : Localization::string(QT_TRANSLATE_NOOP("Velmora", "%1 stations added"))
-                                .arg(stations.size());
-    if (skipped > 0)
-        summary +=
-            QStringLiteral(", ") +
-            Localization::string(QT_TRANSLATE_NOOP("Velmora", "%1 already known")).arg(skipped);
-    if (window)
-        window->statusBar()->showMessage(summary);
+    m_intake->importPlaylist(path);
 }
 
 void AppDelegate::addStationSheet(QObject *)
 {
-    if (!window)
-        return;
-    QStringList kinds;
-    if (tags) {
-        for (int i = 1; i < tags->count(); ++i) // after "All"
-            kinds.append(tags->itemText(i));
-    }
-    auto *sheet = new AddStationDialog(kinds, window);
-    connect(sheet, &QDialog::accepted, this,
-            [this, sheet] { addStation(sheet->name(), sheet->url(), sheet->tag()); });
-    sheet->open();
+    m_intake->addStationSheet();
 }
 
 bool AppDelegate::addStation(const QString &name, const QString &url, const QString &tag)
 {
-    const QString uris = url.trimmed();
-    if (!Offer::isStreamUrl(uris))
-        return false;
-    const QString stationName = name.trimmed().isEmpty() ? Offer::hostName(uris) : name.trimmed();
-    const QString kind = tag.trimmed().isEmpty() ? Station::DefaultTag : tag.trimmed();
-    if (!knownAmong(bank, {uris}).isEmpty()) {
-        if (window)
-            AlertQueue::of(window)->begin(Localization::string("Failed Adding a Station"),
-                                          stationName + u'\n' +
-                                              Localization::string("URL already exists"));
-        return false;
-    }
-    if (!bank)
-        return false;
-    const RecordRef station = Station::make(stationName, uris, kind, Station::NoMarker);
-    bank->addObject(station);
-    showTag(kind);
-    const qsizetype row = bank->arrangedObjects().indexOf(station);
-    if (row >= 0)
-        bank->setSelectionIndex(row);
-    return true;
+    return m_intake->addStation(name, url, tag);
 }
 
 void AppDelegate::openDocument(QObject *)
 {
-    if (!window)
-        return;
-    auto *panel = new QFileDialog(window);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setFileMode(QFileDialog::ExistingFiles);
-    panel->setWindowTitle(Localization::string("Open playlists or web links as stations."));
-    panel->setNameFilters(
-        {Localization::string("Playlists") +
-             QStringLiteral(" (*.webloc *.m3u *.m3u8 *.pls *.xspf *.asx *.wax *.wvx)"),
-         Localization::string("All files") + QStringLiteral(" (*)")});
-    connect(panel, &QFileDialog::filesSelected, this, &AppDelegate::applicationOpenFiles);
-    panel->open();
+    m_intake->openDocument();
 }
 
 void AppDelegate::expo(QObject *)
 {
-    if (!window)
-        return;
-    QFileDialog *panel =
-        filePanel(window, QT_TRANSLATE_NOOP("Velmora", "Export all the stations to .plist file."),
-                  QT_TRANSLATE_NOOP("Velmora", "Station files"), QStringLiteral("plist"));
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->selectFile(Localization::string("Exported Stations"));
-    connect(panel, &QFileDialog::fileSelected, this, [this](QString path) {
-        if (!bank)
-            return;
-        // Only station files are saved: a name typed with another extension gains ours.
-        if (!path.endsWith(QStringLiteral(".plist")))
-            path += QStringLiteral(".plist");
-        if (!StationFile::write(path, bank->content()))
-            Log::write(QStringLiteral("Failed to export. This might happen when you try to "
-                                      "access a directory that requires a permission."));
-    });
-    panel->open();
+    m_stationFiles->exportPanel();
 }
 
 void AppDelegate::impo(QObject *)
 {
-    if (!window)
-        return;
-    QFileDialog *panel =
-        filePanel(window, QT_TRANSLATE_NOOP("Velmora", "Select exported .plist file."),
-                  QT_TRANSLATE_NOOP("Velmora", "Station files"), QStringLiteral("plist"));
-    panel->setFileMode(QFileDialog::ExistingFile);
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) {
-        const std::optional<QList<RecordRef>> records = StationFile::read(path);
-        if (!records || records->isEmpty()) {
-            Log::write(NotAppropriate);
-            return;
-        }
-        if (bank)
-            bank->addObjects(*records);
-        xtag();
-        type();
-    });
-    panel->open();
+    m_stationFiles->importPanel();
 }
 
 void AppDelegate::ruin(QObject *)
 {
-    if (!window)
-        return;
-    QFileDialog *panel = filePanel(
-        window,
-        QT_TRANSLATE_NOOP("Velmora", "Select XML file exported from iTunes. Found links will take "
-                                     "the name of document title as tag."),
-        QT_TRANSLATE_NOOP("Velmora", "iTunes playlists"), QStringLiteral("xml"));
-    panel->setFileMode(QFileDialog::ExistingFile);
-    explainInPanel(panel, qobject_cast<MainWindow *>(window.data()));
-    connect(panel, &QFileDialog::fileSelected, this, &AppDelegate::readItunesLibrary);
-    panel->open();
-}
-
-void AppDelegate::readItunesLibrary(const QString &path)
-{
-    // A library can be hundreds of megabytes: it is read on a thread of ours while the
-    // window stays responsive, and only the adding of its stations comes back here.
-    auto job = std::make_shared<ItunesRead>();
-    job->path = path;
-    job->kind = DroppedFile::name(path);
-    const qint64 size = QFileInfo(path).size();
-
-    auto *progress = new QProgressDialog(window);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setLabelText(Localization::string("Reading the iTunes playlist…"));
-    progress->setRange(0, 1000);
-    progress->setMinimumDuration(400);
-    connect(progress, &QProgressDialog::canceled, progress, [job] { job->cancelled = true; });
-    auto *ticker = new QTimer(progress);
-    connect(ticker, &QTimer::timeout, progress, [progress, job, size] {
-        if (size > 0)
-            progress->setValue(int(qMin<qint64>(999, job->bytesRead * 1000 / size)));
-    });
-    ticker->start(100);
-    QPointer<QProgressDialog> shown(progress);
-
-    QPointer<AppDelegate> self(this);
-    m_imports.start([self, job, shown] {
-        std::optional<QList<RecordRef>> stations;
-        QFile file(job->path);
-        if (QFileInfo(job->path).isFile() && file.open(QIODevice::ReadOnly)) {
-            stations = ITunesLibrary::read(&file, job->kind, [&job](qint64 bytesRead) {
-                job->bytesRead = bytesRead;
-                return !job->cancelled;
-            });
-        }
-        // Posted to the application, which outlives every window: the delegate may be gone
-        // by the time the file is read.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, job, shown, stations = std::move(stations)] {
-                // Read before the progress closes: closing it counts as its cancel.
-                const bool cancelled = job->cancelled;
-                if (shown) {
-                    shown->disconnect();
-                    shown->close();
-                }
-                if (self)
-                    self->finishItunesLibrary(cancelled, stations);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void AppDelegate::finishItunesLibrary(bool cancelled,
-                                      const std::optional<QList<RecordRef>> &stations)
-{
-    // Stopped by the user: nothing to add and nothing to tell.
-    if (!cancelled && !stations)
-        Log::write(NotAppropriate);
-    if (!cancelled && stations) {
-        if (bank)
-            bank->addObjects(*stations);
-        xtag();
-        type();
-    }
-    Q_EMIT ruinFinished();
+    m_itunes.openPanel();
 }
 
 void AppDelegate::handleStatus(PlayerItem *item)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ItunesImport.h"
 #include "directory/DirectoryJson.h"
 #include "intake/Offer.h"
 #include "platform/ArrayController.h"
@@ -7,7 +8,6 @@
 #include "platform/KeyValueObserver.h"
 #include "platform/Record.h"
 #include "platform/UserDefaults.h"
-#include "platform/WorkerThreads.h"
 #include "playback/Playback.h"
 
 #include <QComboBox>
@@ -28,6 +28,8 @@ class PlayerItem;
 class DesktopNotifications;
 class SleepInhibitor;
 class SleepTimer;
+class StationFileExchange;
+class StationIntake;
 class StationMenu;
 class TransportBar;
 class TrayIcon;
@@ -73,7 +75,10 @@ public:
     // the URL's host, the tag to "Default".
     bool addStation(const QString &name, const QString &url, const QString &tag);
 
+    // stew: sets every station's marker back to none, in the list and in the directory.
     void stew();
+    // xtag: rebuilds the tag menu and the info sheet's tag box from the stations' tags, in
+    // their sorted order, the menu's selected position kept.
     void xtag();
     // Stores a change of the list that is still waiting to be stored.
     void writeStations();
@@ -81,13 +86,13 @@ public:
     void infoStat(const QString &uris, bool ready);
 
     QPointer<QMainWindow> window;
-    QPointer<ArrayController> bank;
-    QPointer<QComboBox> tags;
-    QPointer<BusyIndicator> spin;
-    QPointer<QDialog> info_;
-    QPointer<QLineEdit> name;
-    QPointer<QLineEdit> wloc;
-    QPointer<QComboBox> cbox;
+    QPointer<ArrayController> bank; // bank: the station list, filtered by the tag menu
+    QPointer<QComboBox> tags;       // tags: the tag menu, "All" and then the sorted tags
+    QPointer<BusyIndicator> spin;   // spin: the activity spinner while a stream opens
+    QPointer<QDialog> info_;        // info: the info sheet (named like the action info)
+    QPointer<QLineEdit> name;       // name: the info sheet's station name
+    QPointer<QLineEdit> wloc;       // wloc: the info sheet's station URL ("web location")
+    QPointer<QComboBox> cbox;       // cbox: the info sheet's editable tag box
     QPointer<QLabel> titleLine;
     QPointer<QSlider> volumeSlider;
 
@@ -98,6 +103,7 @@ public:
     SleepTimer *sleepTimer() const { return m_sleepTimer; }
 
 public Q_SLOTS:
+    // type: filters the list by the tag menu's tag, or shows every station for "All".
     void type(QObject *sender = nullptr);
     // Opens the info sheet on the first selected station; done: sets the station's tag from
     // the tag box and closes the sheet.
@@ -105,10 +111,11 @@ public Q_SLOTS:
     void done(QObject *sender = nullptr);
     // File ▸ Open…: the chosen files go the way of files opened with Velmora.
     void openDocument(QObject *sender = nullptr);
-    // The station file: export of every station, import that appends what a file holds.
+    // The station file: expo exports every station, impo imports and appends what a file holds.
     void expo(QObject *sender = nullptr);
     void impo(QObject *sender = nullptr);
-    // The stream tracks of a playlist exported from iTunes, tagged with the file's name.
+    // ruin: the stream tracks of a playlist exported from iTunes join the list, tagged with
+    // the file's name.
     void ruin(QObject *sender = nullptr);
     // File ▸ Import Playlist…: the panel whose file goes to importPlaylist.
     void importPlaylistPanel(QObject *sender = nullptr);
@@ -116,7 +123,7 @@ public Q_SLOTS:
     void addStationSheet(QObject *sender = nullptr);
     // Ctrl+V on the table: the links or files of the clipboard, as if dropped.
     void paste(QObject *sender = nullptr);
-    // Plays the selected station, switches to it, or stops the stream that plays.
+    // dial: plays the selected station, switches to it, or stops the stream that plays.
     void dial(QObject *sender = nullptr);
     // What the play command does when it stops.
     void stopPlaying();
@@ -136,27 +143,12 @@ Q_SIGNALS:
     void stationStarted(const RecordRef &station);
 
 private:
-    // A station on its way into the list, under the name its alert would give; no station
-    // when its URL could not be taken.
-    struct Arrival
-    {
-        QString name;
-        RecordRef station;
-    };
-    // The one way stations come in: each is added unless it has no URL or its URL is known
-    // already, which its alert then tells; then the tag menu shows menuTag, unless a stream
-    // plays, and its filter applies.
-    void appendStations(const QList<Arrival> &arrivals, const QString &menuTag);
     void makeInfoSheet();
     void takeInfoSheet(MainWindow *mainWindow);
     void storeStations();
-    void showTag(const QString &tag);
-    void readItunesLibrary(const QString &path);
-    void finishItunesLibrary(bool cancelled, const std::optional<QList<RecordRef>> &stations);
     void start(const RecordRef &station);
     void stop();
     void handleStatus(PlayerItem *item);
-    void showNowPlaying();
     void restoreVolume();
     void joinDesktop(MainWindow *mainWindow);
 
@@ -168,8 +160,10 @@ private:
     SleepTimer *m_sleepTimer = nullptr;
     DesktopNotifications *m_notifications = nullptr;
     SleepInhibitor *m_inhibitor = nullptr;
-    // The iTunes reads. A read in progress finishes before the delegate goes.
-    WorkerThreads m_imports;
+    StationIntake *m_intake;
+    StationFileExchange *m_stationFiles;
+    // A read in progress finishes before the delegate goes.
+    ItunesImport m_itunes;
     QPointer<DirectoryWindow> m_directory;
     // Waits, as it goes, for its start tasks, which use nothing of this controller; what a
     // stream tells reaches the controller queued, so nothing arrives once it is gone.

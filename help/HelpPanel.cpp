@@ -56,8 +56,12 @@ const Topic topicTexts[] = {
          "the Network tab, where the request that keeps on loading, often of type audio or "
          "media, is usually the stream. Right-click it and copy its URL, then try it in a new "
          "browser tab: if it works, the browser plays the stream. Then make a file that Velmora "
-         "takes: a text file whose name ends in .m3u and that holds the URL on a line of its "
-         "own, or a .webloc file. Finally open that file with Velmora: drop it onto Velmora's "
+         "takes: a text file whose name ends in .m3u and that holds the URL as its first line "
+         "that is neither blank nor begins with #, or a .webloc file. Of a playlist that names "
+         "several streams, a dropped or opened file gives the first: in .m3u and .m3u8 files the "
+         "first line that is neither blank nor a # line, in .pls files the first FileN= entry, in "
+         ".xspf files the first track's location, in .asx files the first entry's ref. Finally "
+         "open that file with Velmora: drop it onto Velmora's "
          "window, or choose Velmora in your file manager's Open With menu.")},
 };
 

@@ -30,8 +30,11 @@ public:
     // being entry N. Empty until the first panel is woken.
     static const QList<QVariantMap> &topics();
 
+    // HV… are the help view's parts. HVDesc: shows the selected topic's body.
     void HVDesc();
+    // HVFind: narrows the table to the topics whose head or body holds the sender's text.
     void HVFind(QObject *sender);
+    // HVRead: fills the process-wide topic list with every topic, translated anew.
     void HVRead();
 
     // Help ▸ Velmora Help: shows the panel and brings it to the front.
@@ -39,8 +42,8 @@ public:
 
     QLineEdit *search() const;
 
-    QPointer<QTableView> HVGrid;
-    QPlainTextEdit *HVText = nullptr;
+    QPointer<QTableView> HVGrid;      // HVGrid: the table of topic heads
+    QPlainTextEdit *HVText = nullptr; // HVText: the selected topic's body
 
 private:
     void awakeFromNib();

@@ -16,23 +16,23 @@ class QIODevice;
 // A track is a stream when its "Track Type" is the string "URL", letter case significant; it
 // becomes a station of the given tag, named by its "Name" (by its "Location" when it has no
 // name). A stream track without a "Location" cannot be a station and is passed over.
-class ITunesLibrary
-{
-public:
-    // Called with the number of bytes read so far; returning false stops the reading.
-    using Progress = std::function<bool(qint64 bytesRead)>;
+namespace ITunesLibrary {
 
-    // Where the second of two halves read at once may begin: a file or buffer of at least
-    // 16 MiB is split in its middle, on machines with more than one processor core.
-    static constexpr qint64 SplitLargeFiles = -1;
-    static constexpr qint64 NoSplit = -2;
+// Called with the number of bytes read so far; returning false stops the reading.
+using Progress = std::function<bool(qint64 bytesRead)>;
 
-    // The new stations, in file order; nothing when the file is no property list, its top
-    // level is no dictionary, the dictionary is empty, or the reading was stopped. A second
-    // half, when there is one, begins at the first track from secondHalfFrom on (a byte
-    // offset) and is read on a thread of its own; the stations are the same either way.
-    static std::optional<QList<RecordRef>> read(QIODevice *file, const QString &kind,
-                                                const Progress &progress = {},
-                                                qint64 secondHalfFrom = SplitLargeFiles);
-    static std::optional<QList<RecordRef>> read(const QByteArray &bytes, const QString &kind);
-};
+// Where the second of two halves read at once may begin: a file or buffer of at least
+// 16 MiB is split in its middle, on machines with more than one processor core.
+constexpr qint64 SplitLargeFiles = -1;
+constexpr qint64 NoSplit = -2;
+
+// The new stations, in file order; nothing when the file is no property list, its top
+// level is no dictionary, the dictionary is empty, or the reading was stopped. A second
+// half, when there is one, begins at the first track from secondHalfFrom on (a byte
+// offset) and is read on a thread of its own; the stations are the same either way.
+std::optional<QList<RecordRef>> read(QIODevice *file, const QString &kind,
+                                     const Progress &progress = {},
+                                     qint64 secondHalfFrom = SplitLargeFiles);
+std::optional<QList<RecordRef>> read(const QByteArray &bytes, const QString &kind);
+
+} // namespace ITunesLibrary

@@ -7,9 +7,9 @@
 // quote or angle bracket, without the sentence punctuation that ends it; a host written as
 // "www.example.org/…" becomes "http://www.example.org/…"; a mail address becomes
 // "mailto:…". The result is URL text: characters outside ASCII are percent-encoded as UTF-8.
-class LinkDetector
-{
-public:
-    // The first link in the text, or a null QString when there is none.
-    static QString firstLink(const QString &text);
-};
+namespace LinkDetector {
+
+// The first link in the text, or a null QString when there is none.
+QString firstLink(const QString &text);
+
+} // namespace LinkDetector

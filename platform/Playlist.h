@@ -17,32 +17,31 @@
 // becomes a file:// URL; an entry with a scheme is taken as it stands. For a playlist read from
 // the network the folder is the playlist's own URL, against which such an entry is resolved.
 // Entries longer than MaxUrlLength are left out: nothing plays from a URL that long.
-class Playlist
+namespace Playlist {
+
+enum class Kind { M3u, M3u8, Pls, Xspf, Asx };
+
+struct Entry
 {
-public:
-    enum class Kind { M3u, M3u8, Pls, Xspf, Asx };
-
-    struct Entry
-    {
-        QString url;
-        QString title;
-        friend bool operator==(const Entry &, const Entry &) = default;
-    };
-
-    static constexpr qsizetype MaxUrlLength = 64 * 1024;
-
-    // The kind an extension names, letter case as given: "m3u", "m3u8", "pls", "xspf", and
-    // "asx", "wax", "wvx".
-    static std::optional<Kind> kindOf(const QString &extension);
-
-    // Every entry, in file order; an empty list when the file holds none or cannot be read
-    // as its kind (an M3U8 that is not UTF-8, XML that is not well-formed anywhere). With
-    // `first`, only the first entry.
-    static QList<Entry> entries(const QByteArray &bytes, Kind kind, const QString &folder,
-                                bool first = false);
-
-    // A playlist entry as URL text: taken as it stands when it has a scheme, else resolved
-    // as a path against the folder, or against the URL given as the folder (no folder, no
-    // URL).
-    static QString resolve(const QString &entry, const QString &folder, bool isUriReference);
+    QString url;
+    QString title;
+    friend bool operator==(const Entry &, const Entry &) = default;
 };
+
+constexpr qsizetype MaxUrlLength = 64 * 1024;
+
+// The kind an extension names, letter case as given: "m3u", "m3u8", "pls", "xspf", and
+// "asx", "wax", "wvx".
+std::optional<Kind> kindOf(const QString &extension);
+
+// Every entry, in file order; an empty list when the file holds none or cannot be read
+// as its kind (an M3U8 that is not UTF-8, XML that is not well-formed anywhere). With
+// `first`, only the first entry.
+QList<Entry> entries(const QByteArray &bytes, Kind kind, const QString &folder, bool first = false);
+
+// A playlist entry as URL text: taken as it stands when it has a scheme, else resolved
+// as a path against the folder, or against the URL given as the folder (no folder, no
+// URL).
+QString resolve(const QString &entry, const QString &folder, bool isUriReference);
+
+} // namespace Playlist

@@ -20,20 +20,20 @@ PlistDictionary::PlistDictionary(const QVariantMap &map)
 {
     if (map.isEmpty())
         return;
-    d = new Data;
-    d->keys.reserve(map.size());
-    d->values.reserve(map.size());
+    m_d = new Data;
+    m_d->keys.reserve(map.size());
+    m_d->values.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        d->keys.append(it.key());
-        d->values.append(it.value());
+        m_d->keys.append(it.key());
+        m_d->values.append(it.value());
     }
 }
 
 qsizetype PlistDictionary::indexOf(const QString &key) const
 {
-    if (!d)
+    if (!m_d)
         return -1;
-    const QStringList &keys = d->keys;
+    const QStringList &keys = m_d->keys;
     // Records have a handful of keys: a straight scan beats a search there.
     if (keys.size() <= 8) {
         for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -49,7 +49,7 @@ qsizetype PlistDictionary::indexOf(const QString &key) const
 const QVariant *PlistDictionary::find(const QString &key) const
 {
     const qsizetype i = indexOf(key);
-    return i < 0 ? nullptr : &d->values.at(i);
+    return i < 0 ? nullptr : &m_d->values.at(i);
 }
 
 QVariant PlistDictionary::value(const QString &key) const
@@ -62,14 +62,15 @@ void PlistDictionary::insert(const QString &key, const QVariant &value)
 {
     const qsizetype i = indexOf(key);
     if (i >= 0) {
-        d->values[i] = value;
+        m_d->values[i] = value;
         return;
     }
-    if (!d)
-        d = new Data;
-    const auto at = std::lower_bound(d->keys.cbegin(), d->keys.cend(), key) - d->keys.cbegin();
-    d->keys.insert(at, key);
-    d->values.insert(at, value);
+    if (!m_d)
+        m_d = new Data;
+    const auto at =
+        std::lower_bound(m_d->keys.cbegin(), m_d->keys.cend(), key) - m_d->keys.cbegin();
+    m_d->keys.insert(at, key);
+    m_d->values.insert(at, value);
 }
 
 QVariantMap PlistDictionary::toMap() const
@@ -111,8 +112,8 @@ PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries)
     if (!std::is_sorted(entries.begin(), entries.end(), byKey))
         std::stable_sort(entries.begin(), entries.end(), byKey);
 
-    dictionary.d = new Data;
-    Data &data = *dictionary.d;
+    dictionary.m_d = new Data;
+    Data &data = *dictionary.m_d;
     data.values.reserve(qsizetype(entries.size()));
     QStringList keys;
     keys.reserve(qsizetype(entries.size()));

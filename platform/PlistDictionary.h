@@ -25,10 +25,10 @@ public:
     PlistDictionary() = default;
     explicit PlistDictionary(const QVariantMap &map);
 
-    qsizetype size() const { return d ? d->keys.size() : 0; }
+    qsizetype size() const { return m_d ? m_d->keys.size() : 0; }
     bool isEmpty() const { return size() == 0; }
-    const QString &keyAt(qsizetype i) const { return d->keys.at(i); }
-    const QVariant &valueAt(qsizetype i) const { return d->values.at(i); }
+    const QString &keyAt(qsizetype i) const { return m_d->keys.at(i); }
+    const QVariant &valueAt(qsizetype i) const { return m_d->values.at(i); }
 
     // Null when the key is absent.
     const QVariant *find(const QString &key) const;
@@ -37,17 +37,17 @@ public:
     void insert(const QString &key, const QVariant &value);
 
     QVariantMap toMap() const;
-    bool isSharedWith(const PlistDictionary &other) const { return d == other.d; }
+    bool isSharedWith(const PlistDictionary &other) const { return m_d == other.m_d; }
     // The data copies share; null when empty.
-    const void *sharedData() const { return d.constData(); }
+    const void *sharedData() const { return m_d.constData(); }
     // The key list, which dictionaries made one after another with the same keys share.
-    const void *keysData() const { return d ? d->keys.constData() : nullptr; }
+    const void *keysData() const { return m_d ? m_d->keys.constData() : nullptr; }
     // Asks the processor to bring the values in ahead of use, for a pass over many records.
     void prefetch() const
     {
-        if (d) {
-            __builtin_prefetch(d.constData());
-            __builtin_prefetch(reinterpret_cast<const char *>(d.constData()) + 64);
+        if (m_d) {
+            __builtin_prefetch(m_d.constData());
+            __builtin_prefetch(reinterpret_cast<const char *>(m_d.constData()) + 64);
         }
     }
     friend bool operator==(const PlistDictionary &a, const PlistDictionary &b);
@@ -75,7 +75,7 @@ private:
     };
     qsizetype indexOf(const QString &key) const;
 
-    QSharedDataPointer<Data> d;
+    QSharedDataPointer<Data> m_d;
 };
 // One pointer that may be moved in memory: a QVariant then holds it in place rather than in
 // a block of its own, so reaching a record's values from the record is one step less.

@@ -32,10 +32,11 @@ public:
     // Waits until a check started here has ended; its answer then waits in the event queue.
     void waitForCheck() { m_threads.waitForDone(); }
 
+    // revs: opens the product page in the default browser.
     void revs(QObject *sender = nullptr);
 
-    QPointer<QDialog> unew;
-    QPointer<QLabel> uicn;
+    QPointer<QDialog> unew; // unew: the update panel, telling of the new version
+    QPointer<QLabel> uicn;  // uicn: the panel's image of the application's icon
 
 private:
     // The panel, naming the version on offer.
