@@ -9,10 +9,9 @@
 
 DocumentServer::DocumentServer()
 {
-    QMutexLocker locker(&m_mutex);
+    std::unique_lock lock(m_readyMutex);
     start();
-    while (m_port == 0)
-        m_ready.wait(&m_mutex);
+    m_ready.wait(lock, [this] { return m_port != 0; });
 }
 
 DocumentServer::~DocumentServer()
@@ -109,8 +108,11 @@ void DocumentServer::run()
     {
         QMutexLocker locker(&m_mutex);
         m_context = &context;
-        m_port = server.serverPort();
-        m_ready.wakeAll();
     }
+    {
+        std::lock_guard lock(m_readyMutex);
+        m_port = server.serverPort();
+    }
+    m_ready.notify_all();
     exec();
 }

@@ -5,9 +5,11 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <functional>
+
+#include <condition_variable>
+#include <mutex>
 
 // Documents on 127.0.0.1, such as the playlists a station's URL may answer with: each at a
 // request target of its own, served whole with its length and the content type it is given;
@@ -39,7 +41,10 @@ private:
 
     quint16 m_port = 0;
     mutable QMutex m_mutex;
-    QWaitCondition m_ready;
+    // The port, once the server listens. A standard wait: ThreadSanitizer sees its hand-over,
+    // which QWaitCondition makes inside Qt where the sanitizer cannot follow.
+    std::mutex m_readyMutex;
+    std::condition_variable m_ready;
     QHash<QString, Document> m_documents;
     QStringList m_requests;
     bool m_held = false;

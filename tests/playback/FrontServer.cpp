@@ -111,10 +111,9 @@ FrontServer::FrontServer(quint16 backPort, const QHostAddress &address, std::opt
                          const QString &movedTo)
     : m_backPort(backPort), m_address(address), m_tls(std::move(tls)), m_movedTo(movedTo)
 {
-    QMutexLocker locker(&m_mutex);
+    std::unique_lock lock(m_readyMutex);
     start();
-    while (m_port == 0)
-        m_ready.wait(&m_mutex);
+    m_ready.wait(lock, [this] { return m_port != 0; });
 }
 
 FrontServer::~FrontServer()
@@ -277,9 +276,9 @@ void FrontServer::run()
     });
 
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard lock(m_readyMutex);
         m_port = server->serverPort();
-        m_ready.wakeAll();
     }
+    m_ready.notify_all();
     exec();
 }

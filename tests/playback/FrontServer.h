@@ -6,9 +6,11 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <optional>
+
+#include <condition_variable>
+#include <mutex>
 
 // A server on the loopback (127.0.0.1 or ::1, plain or over TLS) in front of a StreamServer:
 // it gives that server's streams the shapes real radio servers answer in, and plays the
@@ -65,7 +67,10 @@ private:
     const QString m_movedTo;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
-    QWaitCondition m_ready;
+    // The port, once the server listens. A standard wait: ThreadSanitizer sees its hand-over,
+    // which QWaitCondition makes inside Qt where the sanitizer cannot follow.
+    std::mutex m_readyMutex;
+    std::condition_variable m_ready;
     QStringList m_requests;
     QList<qint64> m_times;
     QByteArrayList m_authorizations;

@@ -111,10 +111,9 @@ HlsServer::Segments HlsServer::packedAudio(const QByteArray &title, int count)
 
 HlsServer::HlsServer(Segments segments) : m_segments(std::move(segments))
 {
-    QMutexLocker locker(&m_mutex);
+    std::unique_lock lock(m_readyMutex);
     start();
-    while (m_port == 0)
-        m_ready.wait(&m_mutex);
+    m_ready.wait(lock, [this] { return m_port != 0; });
 }
 
 HlsServer::~HlsServer()
@@ -205,9 +204,9 @@ void HlsServer::run()
         }
     });
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard lock(m_readyMutex);
         m_port = server.serverPort();
-        m_ready.wakeAll();
     }
+    m_ready.notify_all();
     exec();
 }

@@ -4,7 +4,9 @@
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 // An HLS server on 127.0.0.1, on a thread of its own, for segments of one second each:
 //   /vod.m3u8   every segment, then the end of the list
@@ -45,7 +47,10 @@ private:
     const Segments m_segments;
     quint16 m_port = 0;
     mutable QMutex m_mutex;
-    QWaitCondition m_ready;
+    // The port, once the server listens. A standard wait: ThreadSanitizer sees its hand-over,
+    // which QWaitCondition makes inside Qt where the sanitizer cannot follow.
+    std::mutex m_readyMutex;
+    std::condition_variable m_ready;
     QStringList m_requests;
     bool m_down = false;
 };
