@@ -48,10 +48,12 @@ int main(int argc, char **argv)
     if (::mkfifo(store.c_str(), 0600) != 0)
         return 2;
     {
+        // Counted before, as a sanitizer's runtime may have threads of its own.
+        const int before = threadCount();
         UserDefaults settings(QString::fromStdString(store));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        // This thread and the writer's stay.
-        while (threadCount() > 2) {
+        // Of the store's threads, the writer's stays.
+        while (threadCount() > before + 1) {
             if (std::chrono::steady_clock::now() > deadline) {
                 std::fprintf(stderr, "the settings were never read\n");
                 return 2;
