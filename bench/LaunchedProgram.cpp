@@ -59,3 +59,17 @@ void LaunchedProgram::singleSamples(benchmark::internal::Benchmark *bench)
         ->Repetitions(21)
         ->ReportAggregatesOnly(true);
 }
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double settle(Program &program)
+{
+    program.delegate.writeStations();
+    program.defaults.flush();
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::processEvents();
+    return secondsSince(start);
+}

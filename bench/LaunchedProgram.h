@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 // The program launched on a settings folder of its own that holds this many sample
@@ -26,3 +27,10 @@ struct LaunchedProgram
     QTemporaryDir dir;
     std::unique_ptr<Program> program;
 };
+
+// Seconds from the time point to now, for benchmarks that time a sample by hand.
+double secondsSince(std::chrono::steady_clock::time_point start);
+
+// Lets the store's writer finish a change, then lets the table lay out and paint; the seconds
+// of the latter, which is main-thread work too, measured apart from the change.
+double settle(Program &program);

@@ -24,19 +24,6 @@ constexpr int StationCount = 100000;
 
 std::unique_ptr<LaunchedProgram> launched;
 
-// Lets the writer thread finish and the table repaint, neither of which is timed.
-void settle(Program &program)
-{
-    program.delegate.writeStations();
-    program.defaults.flush();
-    QCoreApplication::processEvents();
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void selectTag(Program &program, const QString &tag)
 {
     QComboBox *tags = program.window.tags();

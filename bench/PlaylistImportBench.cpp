@@ -26,20 +26,6 @@ constexpr int EntryCount = 10000;
 
 std::unique_ptr<LaunchedProgram> launched;
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double settle(Program &program)
-{
-    program.delegate.writeStations();
-    program.defaults.flush();
-    const auto start = std::chrono::steady_clock::now();
-    QCoreApplication::processEvents();
-    return secondsSince(start);
-}
-
 QString writePlaylist(const QString &name, const QByteArray &bytes)
 {
     const QString path = launched->dir.filePath(name);

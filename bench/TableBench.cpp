@@ -32,22 +32,6 @@ constexpr int RemovedCount = 1000;
 
 std::unique_ptr<LaunchedProgram> launched;
 
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The store write finishes, then the table lays out and paints: the latter is main-thread
-// work too, measured apart.
-double settle(Program &program)
-{
-    program.delegate.writeStations();
-    program.defaults.flush();
-    const auto start = std::chrono::steady_clock::now();
-    QCoreApplication::processEvents();
-    return secondsSince(start);
-}
-
 void selectTag(Program &program, const QString &tag)
 {
     QComboBox *tags = program.window.tags();
