@@ -33,7 +33,6 @@ namespace {
 const QString Cast = QStringLiteral("cast");
 const QString Held = QStringLiteral("held");
 const QString KindPath = QStringLiteral("arrangedObjects.kind");
-const QString VolumeKey = QStringLiteral("volume");
 const QString NotifyKey = QStringLiteral("notify");
 // Indexed by the flag of infoStat: not ready, ready.
 const QString Markers[] = {Station::Failed, Station::Playing};
@@ -198,7 +197,7 @@ void AppDelegate::joinDesktop(MainWindow *mainWindow)
 void AppDelegate::restoreVolume()
 {
     // A number from 0 to 1; anything else leaves the full volume of a first start.
-    const QVariant stored = m_defaults->value(VolumeKey);
+    const QVariant stored = m_defaults->value(NowPlayingBinding::VolumeKey);
     const QMetaType type = stored.metaType();
     if (type == QMetaType::fromType<double>() || type == QMetaType::fromType<qlonglong>() ||
         type == QMetaType::fromType<int>())

@@ -7,8 +7,6 @@
 #include <QAction>
 
 namespace {
-// The key the delegate reads the volume from at start.
-const QString VolumeKey = QStringLiteral("volume");
 // The steps of Ctrl+Up and Ctrl+Down on the slider's 0 to 100.
 constexpr int VolumeStep = 5;
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSlider>
+#include <QString>
 
 class NowPlaying;
 class QAction;
@@ -20,6 +21,9 @@ public:
     NowPlayingBinding(NowPlaying *playing, QLabel *titleLine, QSlider *volumeSlider,
                       QAction *volumeUp, QAction *volumeDown, UserDefaults *defaults,
                       QObject *parent);
+
+    // The settings key of the volume, a real from 0 to 1, read back at start.
+    static inline const QString VolumeKey = QStringLiteral("volume");
 
 private:
     void showNowPlaying();
