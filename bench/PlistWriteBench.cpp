@@ -3,9 +3,9 @@
 // a checksum of the bytes, so that a change to the writer can be shown to write the same file.
 //   bench_plist_write [STATIONS [ROUNDS]]     (defaults: 2000000 stations, 5 rounds)
 
-#include "bench/SampleStations.h"
-#include "platform/BinaryPlistWriter.h"
-#include "platform/PropertyList.h"
+#include "BinaryPlistWriter.h"
+#include "PropertyList.h"
+#include "SampleStations.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
