@@ -4,6 +4,7 @@
 #include "PropertyList.h"
 
 #include <QDateTime>
+#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
@@ -41,8 +42,20 @@ void appendUInt(QByteArray *out, quint64 value, int size)
 // Big-endian at a place reserved for it; the place after it.
 char *putUInt(char *at, quint64 value, int size)
 {
-    for (int i = size - 1; i >= 0; --i, value >>= 8)
-        at[i] = char(value);
+    switch (size) {
+    case 1:
+        *at = char(value);
+        break;
+    case 2:
+        qToBigEndian(quint16(value), at);
+        break;
+    case 4:
+        qToBigEndian(quint32(value), at);
+        break;
+    default:
+        qToBigEndian(value, at);
+        break;
+    }
     return at + size;
 }
 
@@ -50,12 +63,8 @@ char *putUInt(char *at, quint64 value, int size)
 // for the loop.
 template <int Size> char *putRefs(char *at, const qsizetype *refs, quint64 count)
 {
-    for (quint64 r = 0; r < count; ++r) {
-        quint64 value = quint64(refs[r]);
-        for (int i = Size - 1; i >= 0; --i, value >>= 8)
-            at[i] = char(value);
-        at += Size;
-    }
+    for (quint64 r = 0; r < count; ++r)
+        at = putUInt(at, quint64(refs[r]), Size);
     return at;
 }
 
