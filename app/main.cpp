@@ -130,5 +130,12 @@ int main(int argc, char **argv)
     program.launch(files);
     const int status = QApplication::exec();
     // Settings that reached neither their file nor a rescue file beside it end in failure.
-    return program.defaults.save() ? status : EXIT_FAILURE;
+    if (!program.save())
+        return EXIT_FAILURE;
+    // The settings are on disk and synced: what freeing the station list would do now is
+    // give back memory, millions of small blocks of a long list one by one, a second or more
+    // of the quit, while the system takes the whole of it back at once when the process ends.
+    // The list is kept from here, never freed; everything else goes as usual.
+    [[maybe_unused]] static const auto *left = new Program::Remains(program.remains());
+    return status;
 }

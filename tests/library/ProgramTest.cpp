@@ -40,4 +40,29 @@ TEST(Program, StartsOnStoredStationsAndStoresTheTagWhenTerminated)
     EXPECT_EQ(cast.at(0).toMap().value(Station::Stat), "");
 }
 
+// Files opened with the program whose station is known already each queue an alert. The way
+// out closes the one on screen and the window: the others are not opened one after another on
+// the way, and the quit takes no longer for two thousand of them than for one.
+TEST(Program, QuitsPromptlyWithManyAlertsWaiting)
+{
+    Harness h;
+    const QString url = QStringLiteral("http://127.0.0.1:9/known.mp3");
+    QVariantMap known = station("Known", "Jazz", Station::Playing); // reset at launch, stored
+    known.insert(Station::Uris, url);
+    h.writeStore({{"cast", QVariantList{known}}, {"held", "Gone"}}, PropertyList::Format::Xml);
+
+    QProcess program;
+    ASSERT_TRUE(
+        h.startProgram(program, QProcessEnvironment::systemEnvironment(), QStringList(2000, url)))
+        << "the program never stored its list";
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    // Far beyond a prompt quit, far short of one that opens every alert in turn.
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the quit went through the alerts";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QVariantList cast = h.storedCast();
+    ASSERT_EQ(cast.size(), 1);
+    EXPECT_EQ(cast.at(0).toMap().value(Station::Uris), url);
+}
+
 } // namespace
