@@ -11,13 +11,16 @@ namespace {
 const bool ConverterRegistered =
     QMetaType::registerConverter<PlistDictionary, QVariantMap>(&PlistDictionary::toMap);
 
-// Record keys are short words, often all of one length: their characters are compared inline
-// rather than through a call into Qt for every key of every lookup.
+// Record keys are short words, often all of one length: the first characters tell most of them
+// apart, and the rest are compared without a call into Qt for every key of every lookup.
 bool sameKey(const QString &a, const QString &b)
 {
-    return a.size() == b.size() &&
-           (a.constData() == b.constData() ||
-            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+    if (a.size() != b.size())
+        return false;
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    return x == y || a.isEmpty() ||
+           (x[0] == y[0] && std::memcmp(x, y, size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 } // namespace
