@@ -1,7 +1,7 @@
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 
-#include "app/FirstPaint.h"
-#include "platform/DeferredIconStyle.h"
+#include "DeferredIconStyle.h"
+#include "FirstPaint.h"
 
 #include "ui_InfoSheet.h"
 #include "ui_MainWindow.h"

@@ -1,5 +1,5 @@
-#include "platform/PlistDictionary.h"
-#include "platform/PropertyList.h"
+#include "PlistDictionary.h"
+#include "PropertyList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/DeferredIconStyle.h"
+#include "DeferredIconStyle.h"
 
 #include <QApplication>
 #include <QMainWindow>

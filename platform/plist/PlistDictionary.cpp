@@ -1,0 +1,176 @@
+#include "PlistDictionary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+// Code that asks a property-list value for its dictionary with QVariant::toMap() gets one
+// whichever form the value holds.
+const bool ConverterRegistered =
+    QMetaType::registerConverter<PlistDictionary, QVariantMap>(&PlistDictionary::toMap);
+
+// Record keys are short words, often all of one length: the first characters tell most of them
+// apart, and the rest are compared without a call into Qt for every key of every lookup.
+bool sameKey(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    return x == y || a.isEmpty() ||
+           (x[0] == y[0] && std::memcmp(x, y, size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+} // namespace
+
+PlistDictionary::PlistDictionary(const QVariantMap &map)
+{
+    if (map.isEmpty())
+        return;
+    m_d = new Data;
+    m_d->keys.reserve(map.size());
+    m_d->values.reserve(map.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        m_d->keys.append(it.key());
+        m_d->values.append(it.value());
+    }
+}
+
+qsizetype PlistDictionary::indexOf(const QString &key) const
+{
+    if (!m_d)
+        return -1;
+    const QStringList &keys = m_d->keys;
+    // Records have a handful of keys: a straight scan beats a search there.
+    if (keys.size() <= 8) {
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (sameKey(keys.at(i), key))
+                return i;
+        }
+        return -1;
+    }
+    const auto it = std::lower_bound(keys.cbegin(), keys.cend(), key);
+    return it != keys.cend() && *it == key ? qsizetype(it - keys.cbegin()) : -1;
+}
+
+const QVariant *PlistDictionary::find(const QString &key) const
+{
+    const qsizetype i = indexOf(key);
+    return i < 0 ? nullptr : &m_d->values.at(i);
+}
+
+QVariant PlistDictionary::value(const QString &key) const
+{
+    const QVariant *found = find(key);
+    return found ? *found : QVariant();
+}
+
+void PlistDictionary::insert(const QString &key, const QVariant &value)
+{
+    const qsizetype i = indexOf(key);
+    if (i >= 0) {
+        m_d->values[i] = value;
+        return;
+    }
+    if (!m_d)
+        m_d = new Data;
+    const auto at =
+        std::lower_bound(m_d->keys.cbegin(), m_d->keys.cend(), key) - m_d->keys.cbegin();
+    m_d->keys.insert(at, key);
+    m_d->values.insert(at, value);
+}
+
+QVariantMap PlistDictionary::toMap() const
+{
+    QVariantMap map;
+    for (qsizetype i = 0; i < size(); ++i)
+        map.insert(map.cend(), keyAt(i), valueAt(i));
+    return map;
+}
+
+bool operator==(const PlistDictionary &a, const PlistDictionary &b)
+{
+    if (a.isSharedWith(b))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.keyAt(i) != b.keyAt(i) || a.valueAt(i) != b.valueAt(i))
+            return false;
+    }
+    return true;
+}
+
+PlistDictionary PlistDictionary::of(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<PlistDictionary>())
+        return *static_cast<const PlistDictionary *>(value.constData());
+    if (value.metaType() == QMetaType::fromType<QVariantMap>())
+        return PlistDictionary(*static_cast<const QVariantMap *>(value.constData()));
+    return {};
+}
+
+PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries, Layout *layout)
+{
+    PlistDictionary dictionary;
+    if (layout) {
+        layout->keys.clear();
+        layout->from.clear();
+        layout->entries = qsizetype(entries.size());
+    }
+    if (entries.empty())
+        return dictionary;
+    // The positions of the entries in key order: sorting them rather than the entries tells
+    // the layout where each value came from.
+    const qsizetype count = qsizetype(entries.size());
+    QVarLengthArray<qsizetype, 8> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    const auto byKey = [entries](qsizetype a, qsizetype b) {
+        return entries[size_t(a)].first < entries[size_t(b)].first;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), byKey))
+        std::stable_sort(order.begin(), order.end(), byKey);
+
+    dictionary.m_d = new Data;
+    Data &data = *dictionary.m_d;
+    data.values.reserve(count);
+    QStringList keys;
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        Entry &entry = entries[size_t(order[i])];
+        if (i + 1 < count && entries[size_t(order[i + 1])].first == entry.first)
+            continue; // the later one wins
+        keys.append(std::move(entry.first));
+        data.values.append(std::move(entry.second));
+        if (layout)
+            layout->from.append(order[i]);
+    }
+    const bool sameAsLast = keys.size() == m_lastKeys.size() &&
+                            std::equal(keys.cbegin(), keys.cend(), m_lastKeys.cbegin(), sameKey);
+    if (sameAsLast) {
+        data.keys = m_lastKeys;
+    } else {
+        data.keys = std::move(keys);
+        m_lastKeys = data.keys;
+    }
+    if (layout)
+        layout->keys = data.keys;
+    return dictionary;
+}
+
+PlistDictionary PlistDictionary::Builder::build(const Layout &layout, std::span<QVariant> values)
+{
+    Q_ASSERT(qsizetype(values.size()) == layout.entries);
+    PlistDictionary dictionary;
+    if (layout.keys.isEmpty())
+        return dictionary;
+    dictionary.m_d = new Data;
+    Data &data = *dictionary.m_d;
+    data.keys = layout.keys;
+    data.values.reserve(layout.from.size());
+    for (const qsizetype from : layout.from)
+        data.values.append(std::move(values[size_t(from)]));
+    return dictionary;
+}
