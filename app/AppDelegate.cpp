@@ -138,6 +138,15 @@ void AppDelegate::fillBankFromStore()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // The steps below change the stations (their markers, the filter) and store the list. Its
+    // snapshot, a read of every station, waits until the window has painted; a change stored
+    // before that goes with it.
+    if (auto *mainWindow = qobject_cast<MainWindow *>(window.data()); mainWindow && bank) {
+        if (!m_storePending) {
+            m_storePending = true;
+            afterFirstPaint(mainWindow->table()->viewport(), [this] { writeStations(); });
+        }
+    }
     restoreVolume();
     stew();
     xtag();
