@@ -10,9 +10,9 @@
 //
 // usage: bench_play_stations [--fifo PATH] [--hold SECONDS] [--play-ms MS | --told] URL...
 
-#include "app/Program.h"
-#include "library/Station.h"
-#include "platform/PropertyList.h"
+#include "Program.h"
+#include "PropertyList.h"
+#include "Station.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,9 +8,9 @@
 //
 // usage: bench_stream_servers ROUNDS
 
-#include "tests/playback/DocumentServer.h"
-#include "tests/playback/HlsServer.h"
-#include "tests/playback/StreamServer.h"
+#include "DocumentServer.h"
+#include "HlsServer.h"
+#include "StreamServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

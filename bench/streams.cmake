@@ -10,6 +10,7 @@ add_executable(bench_stream_servers StreamServers.cpp
                ${CMAKE_SOURCE_DIR}/tests/playback/StreamServer.cpp
                ${CMAKE_SOURCE_DIR}/tests/playback/HlsServer.cpp
                ${CMAKE_SOURCE_DIR}/tests/playback/DocumentServer.cpp)
+target_include_directories(bench_stream_servers PRIVATE ${CMAKE_SOURCE_DIR}/tests/playback)
 target_link_libraries(bench_stream_servers PRIVATE Qt6::Network)
 target_compile_definitions(bench_stream_servers PRIVATE
     VELMORA_TONE="${CMAKE_SOURCE_DIR}/tests/playback/fixtures/tone.mp3")

@@ -1,9 +1,9 @@
+#include "Eventually.h"
+#include "Fixtures.h"
+#include "Harness.h"
 #include "LogCapture.h"
+#include "NowPlaying.h"
 #include "StreamServer.h"
-#include "playback/NowPlaying.h"
-#include "tests/Eventually.h"
-#include "tests/Fixtures.h"
-#include "tests/library/Harness.h"
 
 #include <QLabel>
 #include <QProcess>
