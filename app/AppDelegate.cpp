@@ -86,6 +86,9 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(this, &AppDelegate::stationStarted, m_transport, &TransportBar::started);
     new StationMenu(mainWindow->table(), mainWindow->dialAction(), mainWindow->infoAction(), this);
     m_windowMemory = new WindowMemory(m_defaults, mainWindow);
+    // GStreamer starts once the window is on screen, on the thread of the starts, while the
+    // desktop's parts come in here.
+    afterFirstPaint(mainWindow->table()->viewport(), [this] { m_playback.warmUp(); });
     afterFirstPaint(mainWindow->table()->viewport(),
                     [this, mainWindow] { joinDesktop(mainWindow); });
     // The stations live on in memory and every change tries the disk again, but the user
