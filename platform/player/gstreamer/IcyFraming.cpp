@@ -148,7 +148,9 @@ GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data)
                 return GST_PAD_PROBE_OK;
             default:
                 // The sound before the end of the stream, or before a new segment, goes first.
-                if (!framing.active || !GST_EVENT_IS_SERIALIZED(event) || framing.out.empty())
+                const bool serialized =
+                    guint(GST_EVENT_TYPE(event)) & guint(GST_EVENT_TYPE_SERIALIZED);
+                if (!framing.active || !serialized || framing.out.empty())
                     return GST_PAD_PROBE_OK;
                 held = framing.take();
                 framing.handing = true;
