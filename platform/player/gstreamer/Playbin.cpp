@@ -1,6 +1,8 @@
 // The GStreamer part of the player: one playbin per player, its bus read synchronously on
 // GStreamer's own threads. Built as a module of its own and loaded at the first play.
+#include "IcyFraming.h"
 #include "PlaybinModule.h"
+#include "ReadSize.h"
 #include "TagPace.h"
 
 #include <gio/gio.h>
@@ -236,7 +238,9 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
     }
     if (event >= 0)
         link->tell(event);
-    // Nobody reads the bus asynchronously: passing messages on would only pile them up.
+    // Nobody reads the bus asynchronously: passing messages on would only pile them up. A
+    // message the handler drops is the handler's to free.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -297,6 +301,7 @@ void onSourceSetup(GstElement *, GstElement *source, gpointer data)
             readOnlyOnwards, nullptr, nullptr);
         gst_object_unref(pad);
     }
+    limitReadSizeOf(source);
     std::lock_guard lock(link->mutex);
     if (link->source)
         gst_object_unref(link->source);
@@ -326,6 +331,7 @@ void preferSmallDecoders()
 void onElementSetup(GstElement *, GstElement *element, gpointer)
 {
     paceTagsOf(element);
+    reframeIcyOf(element);
 }
 
 bool initialised()
