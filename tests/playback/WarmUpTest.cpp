@@ -1,9 +1,9 @@
+#include "Eventually.h"
+#include "FirstPaint.h"
+#include "Harness.h"
 #include "LogCapture.h"
+#include "Radio.h"
 #include "StreamServer.h"
-#include "app/FirstPaint.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
-#include "tests/playback/Radio.h"
 
 #include <gtest/gtest.h>
 
