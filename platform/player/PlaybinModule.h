@@ -1,8 +1,8 @@
 #pragma once
 
 // The C interface of the GStreamer part of the player, a module of its own that Player loads
-// at the first play: a program that never plays never maps GStreamer, and start-up does not
-// pay for it.
+// once the window has painted (or at a play before that): start-up never maps GStreamer and
+// does not pay for it.
 extern "C" {
 
 struct VelmoraPlaybin;

@@ -1,5 +1,5 @@
 // The GStreamer part of the player: one playbin per player, its bus read synchronously on
-// GStreamer's own threads. Built as a module of its own and loaded at the first play.
+// GStreamer's own threads. Built as a module of its own, loaded once the window has painted.
 #include "IcyFraming.h"
 #include "PlaybinModule.h"
 #include "ReadSize.h"
