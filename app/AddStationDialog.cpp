@@ -1,8 +1,8 @@
-#include "app/AddStationDialog.h"
+#include "AddStationDialog.h"
 
-#include "intake/Offer.h"
-#include "library/Station.h"
-#include "platform/Localization.h"
+#include "Localization.h"
+#include "Offer.h"
+#include "Station.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/ItunesImport.h"
-#include "directory/DirectoryJson.h"
-#include "intake/Offer.h"
-#include "platform/ArrayController.h"
-#include "platform/BusyIndicator.h"
-#include "platform/KeyValueObserver.h"
-#include "platform/Record.h"
-#include "platform/StandardCompare.h"
-#include "platform/UserDefaults.h"
-#include "playback/Playback.h"
+#include "ArrayController.h"
+#include "BusyIndicator.h"
+#include "DirectoryJson.h"
+#include "ItunesImport.h"
+#include "KeyValueObserver.h"
+#include "Offer.h"
+#include "Playback.h"
+#include "Record.h"
+#include "StandardCompare.h"
+#include "UserDefaults.h"
 
 #include <QComboBox>
 #include <QDialog>

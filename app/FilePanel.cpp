@@ -1,6 +1,6 @@
-#include "app/FilePanel.h"
+#include "FilePanel.h"
 
-#include "platform/Localization.h"
+#include "Localization.h"
 
 #include <QFileDialog>
 

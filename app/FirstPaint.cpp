@@ -1,4 +1,4 @@
-#include "app/FirstPaint.h"
+#include "FirstPaint.h"
 
 #include <QEvent>
 #include <QTimer>

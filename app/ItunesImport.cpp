@@ -1,12 +1,12 @@
-#include "app/ItunesImport.h"
+#include "ItunesImport.h"
 
-#include "app/AppDelegate.h"
-#include "app/FilePanel.h"
-#include "app/MainWindow.h"
-#include "intake/DroppedFile.h"
-#include "intake/ITunesLibrary.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "AppDelegate.h"
+#include "DroppedFile.h"
+#include "FilePanel.h"
+#include "ITunesLibrary.h"
+#include "Localization.h"
+#include "Log.h"
+#include "MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

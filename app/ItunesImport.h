@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Record.h"
-#include "platform/WorkerThreads.h"
+#include "Record.h"
+#include "WorkerThreads.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 
-#include "app/FirstPaint.h"
+#include "FirstPaint.h"
 
 #include "ui_InfoSheet.h"
 #include "ui_MainWindow.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "directory/DirectoryJson.h"
-#include "intake/Offer.h"
-#include "platform/ArrayController.h"
+#include "ArrayController.h"
+#include "DirectoryJson.h"
+#include "Offer.h"
 
 #include <QDialog>
 #include <QMainWindow>

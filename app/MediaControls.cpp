@@ -1,6 +1,6 @@
-#include "app/MediaControls.h"
-#include "app/AppDelegate.h"
-#include "library/Station.h"
+#include "MediaControls.h"
+#include "AppDelegate.h"
+#include "Station.h"
 
 MediaControls::MediaControls(AppDelegate *delegate, QMainWindow *window, QObject *parent)
     : QObject(parent), m_delegate(delegate), m_window(window)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MprisService.h"
+#include "MprisService.h"
 
 #include <QObject>
 #include <QPointer>

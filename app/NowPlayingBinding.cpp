@@ -1,8 +1,8 @@
-#include "app/NowPlayingBinding.h"
+#include "NowPlayingBinding.h"
 
-#include "platform/Localization.h"
-#include "platform/UserDefaults.h"
-#include "playback/NowPlaying.h"
+#include "Localization.h"
+#include "NowPlaying.h"
+#include "UserDefaults.h"
 
 #include <QAction>
 

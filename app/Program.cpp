@@ -1,5 +1,5 @@
-#include "app/Program.h"
-#include "app/WindowMemory.h"
+#include "Program.h"
+#include "WindowMemory.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/AppDelegate.h"
-#include "app/MainWindow.h"
-#include "app/MediaControls.h"
-#include "help/HelpPanel.h"
-#include "platform/UserDefaults.h"
-#include "update/MendView.h"
+#include "AppDelegate.h"
+#include "HelpPanel.h"
+#include "MainWindow.h"
+#include "MediaControls.h"
+#include "MendView.h"
+#include "UserDefaults.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "app/SleepTimer.h"
+#include "SleepTimer.h"
 
-#include "platform/Localization.h"
+#include "Localization.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -1,10 +1,10 @@
-#include "app/StationFileExchange.h"
+#include "StationFileExchange.h"
 
-#include "app/AppDelegate.h"
-#include "app/FilePanel.h"
-#include "intake/StationFile.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "AppDelegate.h"
+#include "FilePanel.h"
+#include "Localization.h"
+#include "Log.h"
+#include "StationFile.h"
 
 #include <QFileDialog>
 

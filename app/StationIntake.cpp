@@ -1,13 +1,13 @@
-#include "app/StationIntake.h"
+#include "StationIntake.h"
 
-#include "app/AddStationDialog.h"
-#include "app/AppDelegate.h"
-#include "intake/DroppedFile.h"
-#include "library/Station.h"
-#include "platform/AlertQueue.h"
-#include "platform/Localization.h"
-#include "platform/Playlist.h"
-#include "playback/SharedPlayer.h"
+#include "AddStationDialog.h"
+#include "AlertQueue.h"
+#include "AppDelegate.h"
+#include "DroppedFile.h"
+#include "Localization.h"
+#include "Playlist.h"
+#include "SharedPlayer.h"
+#include "Station.h"
 
 #include <QApplication>
 #include <QClipboard>

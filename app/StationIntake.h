@@ -1,8 +1,8 @@
 #pragma once
 
-#include "directory/DirectoryJson.h"
-#include "intake/Offer.h"
-#include "platform/Record.h"
+#include "DirectoryJson.h"
+#include "Offer.h"
+#include "Record.h"
 
 #include <QList>
 #include <QObject>

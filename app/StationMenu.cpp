@@ -1,8 +1,8 @@
-#include "app/StationMenu.h"
+#include "StationMenu.h"
 
-#include "library/Station.h"
-#include "platform/Localization.h"
-#include "table/ListView.h"
+#include "ListView.h"
+#include "Localization.h"
+#include "Station.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,7 +1,7 @@
-#include "app/TransportBar.h"
+#include "TransportBar.h"
 
-#include "library/Station.h"
-#include "platform/Localization.h"
+#include "Localization.h"
+#include "Station.h"
 
 #include <QAction>
 #include <QApplication>

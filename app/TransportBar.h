@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ArrayController.h"
-#include "playback/NowPlaying.h"
+#include "ArrayController.h"
+#include "NowPlaying.h"
 
 #include <QIcon>
 #include <QObject>

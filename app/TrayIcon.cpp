@@ -1,9 +1,9 @@
-#include "app/TrayIcon.h"
+#include "TrayIcon.h"
 
-#include "app/AppDelegate.h"
-#include "app/MainWindow.h"
-#include "library/Station.h"
-#include "platform/Localization.h"
+#include "AppDelegate.h"
+#include "Localization.h"
+#include "MainWindow.h"
+#include "Station.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Record.h"
-#include "platform/UserDefaults.h"
+#include "Record.h"
+#include "UserDefaults.h"
 
 #include <QObject>
 #include <QPointer>

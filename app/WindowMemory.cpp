@@ -1,8 +1,8 @@
-#include "app/WindowMemory.h"
+#include "WindowMemory.h"
 
-#include "app/MainWindow.h"
-#include "library/Station.h"
-#include "table/ListView.h"
+#include "ListView.h"
+#include "MainWindow.h"
+#include "Station.h"
 
 #include <QHeaderView>
 #include <QScreen>

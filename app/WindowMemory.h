@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UserDefaults.h"
+#include "UserDefaults.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,11 +1,11 @@
-#include "app/Program.h"
-#include "intake/Offer.h"
-#include "platform/FileName.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/SettingsLock.h"
-#include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
+#include "FileName.h"
+#include "Localization.h"
+#include "Log.h"
+#include "Offer.h"
+#include "Program.h"
+#include "SettingsLock.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -5,8 +5,8 @@
 // loopback directory of 10,000 stations, where the longest time the main thread was held
 // between two turns of its event loop is the "longest_stall_ms" counter.
 
-#include "directory/DirectoryWindow.h"
-#include "tests/directory/FakeDirectory.h"
+#include "DirectoryWindow.h"
+#include "FakeDirectory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // Usage: bench_itunes_import PATH [--one-thread]
 // With --one-thread the file is read in one go, never in two halves at once.
 
-#include "intake/ITunesLibrary.h"
+#include "ITunesLibrary.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "bench/LaunchedProgram.h"
+#include "LaunchedProgram.h"
 
-#include "bench/SampleStations.h"
-#include "platform/Localization.h"
-#include "platform/PropertyList.h"
+#include "Localization.h"
+#include "PropertyList.h"
+#include "SampleStations.h"
 
 #include <QApplication>
 #include <QFile>

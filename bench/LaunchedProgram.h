@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Program.h"
+#include "Program.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

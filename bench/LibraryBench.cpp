@@ -2,13 +2,13 @@
 // launched program: a reported change, and rebuilding the tag menu and filter. The store
 // writes these start run on the writer thread and are waited for outside the timed part.
 
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "bench/LaunchedProgram.h"
-#include "bench/SampleStations.h"
-#include "library/Station.h"
-#include "platform/Localization.h"
-#include "platform/PropertyList.h"
+#include "LaunchedProgram.h"
+#include "Localization.h"
+#include "MainWindow.h"
+#include "Program.h"
+#include "PropertyList.h"
+#include "SampleStations.h"
+#include "Station.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Writes one made-up station list twice: as Velmora's settings store and as the plain text
 // file that bench_startup_baseline reads.
 
-#include "bench/SampleStations.h"
-#include "platform/PropertyList.h"
+#include "PropertyList.h"
+#include "SampleStations.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The tests' loopback stream server as a process of its own: serves the tone of the playback
 // tests on 127.0.0.1, prints its port and runs until it is stopped.
 
-#include "tests/playback/StreamServer.h"
+#include "StreamServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,9 +3,9 @@
 // play, the time from dial: until the station is marked ready, and (with SECONDS > 0) the
 // processor time the program spends over that many seconds of playing.
 
-#include "app/Program.h"
-#include "library/Station.h"
-#include "platform/PropertyList.h"
+#include "Program.h"
+#include "PropertyList.h"
+#include "Station.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 // station typed in through Add Station. The store's snapshot is timed with the change, as the
 // table benchmarks time it; the repaint that follows is timed apart ("paint_ms").
 
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "bench/LaunchedProgram.h"
-#include "platform/Localization.h"
+#include "LaunchedProgram.h"
+#include "Localization.h"
+#include "MainWindow.h"
+#include "Program.h"
 
 #include <QApplication>
 #include <QComboBox>

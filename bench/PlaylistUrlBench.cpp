@@ -8,12 +8,12 @@
 //
 // usage: bench_playlist_url [RUNS]   (9 by default)
 
-#include "app/Program.h"
-#include "library/Station.h"
-#include "platform/PropertyList.h"
-#include "platform/UrlReader.h"
-#include "tests/playback/DocumentServer.h"
-#include "tests/playback/StreamServer.h"
+#include "DocumentServer.h"
+#include "Program.h"
+#include "PropertyList.h"
+#include "Station.h"
+#include "StreamServer.h"
+#include "UrlReader.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 // Prints bytes per second for each way of reading and its ratio to expat with no handlers,
 // the best of all rounds (the rounds take turns, so drift of the machine hits all alike).
 // Nothing is asserted.
-#include "platform/PlistXmlReader.h"
+#include "PlistXmlReader.h"
 
 #include <QByteArray>
 #include <QString>

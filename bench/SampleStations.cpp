@@ -1,4 +1,4 @@
-#include "bench/SampleStations.h"
+#include "SampleStations.h"
 
 #include <QStringList>
 #include <QVariantList>

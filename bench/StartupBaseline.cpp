@@ -2,8 +2,8 @@
 // shown through a minimal model in a table with fixed row heights, and quit on the table's
 // first paint. What Velmora's start-up is measured against.
 
-#include "bench/FirstPaintQuit.h"
-#include "bench/StationTableModel.h"
+#include "FirstPaintQuit.h"
+#include "StationTableModel.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,12 +1,12 @@
 // Starts Velmora on the given store exactly as the program does, and quits once the station
 // table has first painted. Timed as a whole process against bench_startup_baseline.
 
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "bench/FirstPaintQuit.h"
-#include "platform/Localization.h"
-#include "platform/TerminationSignals.h"
-#include "table/ListView.h"
+#include "FirstPaintQuit.h"
+#include "ListView.h"
+#include "Localization.h"
+#include "MainWindow.h"
+#include "Program.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 

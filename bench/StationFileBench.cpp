@@ -3,10 +3,10 @@
 // Prints: stations export-seconds import-seconds file-MB
 // Usage: bench_station_file FOLDER [STATIONS]
 
-#include "bench/SampleStations.h"
-#include "intake/StationFile.h"
-#include "library/Station.h"
-#include "platform/ArrayController.h"
+#include "ArrayController.h"
+#include "SampleStations.h"
+#include "Station.h"
+#include "StationFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "bench/StationTableModel.h"
+#include "StationTableModel.h"
 
 StationTableModel::StationTableModel(std::vector<Station> stations, QObject *parent)
     : QAbstractTableModel(parent), m_stations(std::move(stations))

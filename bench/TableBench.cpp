@@ -4,12 +4,12 @@
 // starts runs on the writer thread and is waited for outside the timed part; the repaint that
 // follows is timed apart and shown as the "paint_ms" counter.
 
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "bench/LaunchedProgram.h"
-#include "library/Station.h"
-#include "platform/Localization.h"
-#include "table/ListView.h"
+#include "LaunchedProgram.h"
+#include "ListView.h"
+#include "Localization.h"
+#include "MainWindow.h"
+#include "Program.h"
+#include "Station.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "directory/DirectoryClient.h"
+#include "DirectoryClient.h"
 
-#include "platform/HostNames.h"
-#include "platform/Log.h"
+#include "HostNames.h"
+#include "Log.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "directory/DirectoryJson.h"
-#include "platform/UrlReader.h"
+#include "DirectoryJson.h"
+#include "UrlReader.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "directory/DirectoryModel.h"
+#include "DirectoryModel.h"
 
-#include "platform/Localization.h"
-#include "platform/StandardCompare.h"
+#include "Localization.h"
+#include "StandardCompare.h"
 
 #include <QMimeData>
 

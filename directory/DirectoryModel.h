@@ -1,7 +1,7 @@
 #pragma once
 
-#include "directory/DirectoryJson.h"
-#include "platform/StandardCompare.h"
+#include "DirectoryJson.h"
+#include "StandardCompare.h"
 
 #include <QAbstractTableModel>
 #include <QList>

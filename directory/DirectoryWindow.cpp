@@ -1,6 +1,6 @@
-#include "directory/DirectoryWindow.h"
+#include "DirectoryWindow.h"
 
-#include "platform/Localization.h"
+#include "Localization.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "directory/DirectoryClient.h"
-#include "directory/DirectoryModel.h"
+#include "DirectoryClient.h"
+#include "DirectoryModel.h"
 
 #include <QThreadPool>
 #include <QTimer>

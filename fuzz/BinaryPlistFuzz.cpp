@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the binary property-list reader. What it reads must come back the
 // same through the binary writer, and through XML as far as XML can carry it, whichever form
 // its dictionaries are held in.
-#include "platform/PropertyList.h"
+#include "PropertyList.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The station directory's answers: any bytes give a clear outcome, every entry read is
 // counted among those the answer listed, and the drag form of the entries reads back the same.
-#include "directory/DirectoryJson.h"
+#include "DirectoryJson.h"
 
 #include <cstddef>
 #include <cstdint>

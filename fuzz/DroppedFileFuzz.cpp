@@ -1,5 +1,5 @@
 // The four rules that take a URL from an opened file. The first byte picks the extension.
-#include "intake/DroppedFile.h"
+#include "DroppedFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The iTunes reader: fed in small chunks, or read in two halves at once, it finds what it
 // finds in one piece.
-#include "intake/ITunesLibrary.h"
+#include "ITunesLibrary.h"
 
 #include <QBuffer>
 

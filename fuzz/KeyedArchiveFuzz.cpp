@@ -1,6 +1,6 @@
 // The table reads the row archive of any drag that carries its type, another program's
 // included: whatever it reads must come back the same through the writer.
-#include "platform/KeyedArchive.h"
+#include "KeyedArchive.h"
 
 #include <cstdlib>
 

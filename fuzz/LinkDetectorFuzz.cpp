@@ -1,5 +1,5 @@
 // The link detector over any text: a link found is plain ASCII URL text.
-#include "platform/LinkDetector.h"
+#include "LinkDetector.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the XML property-list reader. What it reads must come back the
 // same through both writers, which catches writer faults as well as reader ones, whichever
 // form its dictionaries are held in.
-#include "platform/PropertyList.h"
+#include "PropertyList.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The station file reader: whatever it accepts is within the expansion bounds and survives a
 // write and a read unchanged in size.
-#include "intake/StationFile.h"
-#include "library/StationList.h"
-#include "platform/PropertyList.h"
+#include "PropertyList.h"
+#include "StationFile.h"
+#include "StationList.h"
 
 #include <cstddef>
 #include <cstdint>

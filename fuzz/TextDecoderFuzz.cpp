@@ -1,5 +1,5 @@
 // The playlist text decoder: every input decodes, and valid UTF-8 decodes to itself.
-#include "platform/TextDecoder.h"
+#include "TextDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

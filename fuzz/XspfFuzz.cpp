@@ -1,6 +1,6 @@
 // The XSPF reader over any bytes: every entry has a URL within the bound, and reading only
 // the first entry gives the first of all of them.
-#include "platform/Playlist.h"
+#include "Playlist.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "help/HelpPanel.h"
+#include "HelpPanel.h"
 
-#include "help/HelpTopicModel.h"
-#include "platform/Bundle.h"
-#include "platform/Localization.h"
-#include "platform/Predicate.h"
+#include "Bundle.h"
+#include "HelpTopicModel.h"
+#include "Localization.h"
+#include "Predicate.h"
 
 #include "ui_HelpPanel.h"
 

@@ -1,6 +1,6 @@
-#include "help/HelpTopicModel.h"
+#include "HelpTopicModel.h"
 
-#include "help/HelpPanel.h"
+#include "HelpPanel.h"
 
 int HelpTopicModel::rowCount(const QModelIndex &parent) const
 {

@@ -1,11 +1,11 @@
-#include "intake/DroppedFile.h"
+#include "DroppedFile.h"
 
-#include "platform/FileName.h"
-#include "platform/LinkDetector.h"
-#include "platform/Playlist.h"
-#include "platform/PropertyList.h"
-#include "platform/RegularExpression.h"
-#include "platform/TextDecoder.h"
+#include "FileName.h"
+#include "LinkDetector.h"
+#include "Playlist.h"
+#include "PropertyList.h"
+#include "RegularExpression.h"
+#include "TextDecoder.h"
 
 #include <QFileInfo>
 

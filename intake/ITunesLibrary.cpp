@@ -1,7 +1,7 @@
-#include "intake/ITunesLibrary.h"
+#include "ITunesLibrary.h"
 
-#include "library/Station.h"
-#include "platform/PlistXmlReader.h"
+#include "PlistXmlReader.h"
+#include "Station.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "intake/Offer.h"
+#include "Offer.h"
 
-#include "intake/DroppedFile.h"
-#include "platform/FileName.h"
-#include "platform/LinkDetector.h"
-#include "platform/Playlist.h"
+#include "DroppedFile.h"
+#include "FileName.h"
+#include "LinkDetector.h"
+#include "Playlist.h"
 
 #include <QMimeData>
 #include <QStringDecoder>

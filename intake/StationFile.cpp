@@ -1,8 +1,8 @@
-#include "intake/StationFile.h"
+#include "StationFile.h"
 
-#include "library/StationList.h"
-#include "platform/PropertyList.h"
-#include "platform/RegularFile.h"
+#include "PropertyList.h"
+#include "RegularFile.h"
+#include "StationList.h"
 
 #include <QSaveFile>
 

@@ -1,4 +1,4 @@
-#include "library/Station.h"
+#include "Station.h"
 
 namespace Station {
 

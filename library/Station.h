@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Record.h"
+#include "Record.h"
 
 #include <QString>
 

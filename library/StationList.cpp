@@ -1,4 +1,4 @@
-#include "library/StationList.h"
+#include "StationList.h"
 
 namespace StationList {
 

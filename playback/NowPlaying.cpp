@@ -1,7 +1,7 @@
-#include "playback/NowPlaying.h"
+#include "NowPlaying.h"
 
-#include "platform/PlayerItem.h"
-#include "playback/SharedPlayer.h"
+#include "PlayerItem.h"
+#include "SharedPlayer.h"
 
 #include <cmath>
 

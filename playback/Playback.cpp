@@ -1,7 +1,7 @@
-#include "playback/Playback.h"
+#include "Playback.h"
 
-#include "platform/PlayerItem.h"
-#include "playback/SharedPlayer.h"
+#include "PlayerItem.h"
+#include "SharedPlayer.h"
 
 Playback::Playback(QObject *parent) : QObject(parent) {}
 

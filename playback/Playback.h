@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/WorkerThreads.h"
-#include "playback/NowPlaying.h"
-#include "playback/PlaylistUrl.h"
+#include "NowPlaying.h"
+#include "PlaylistUrl.h"
+#include "WorkerThreads.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "playback/PlaylistUrl.h"
+#include "PlaylistUrl.h"
 
-#include "platform/TextDecoder.h"
-#include "platform/UrlReader.h"
-#include "playback/SharedPlayer.h"
+#include "SharedPlayer.h"
+#include "TextDecoder.h"
+#include "UrlReader.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Player.h"
-#include "platform/Playlist.h"
-#include "platform/WorkerThreads.h"
+#include "Player.h"
+#include "Playlist.h"
+#include "WorkerThreads.h"
 
 #include <QByteArray>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "playback/SharedPlayer.h"
+#include "SharedPlayer.h"
 
 #include <QMutex>
 

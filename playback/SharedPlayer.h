@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Player.h"
+#include "Player.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "table/ListView.h"
+#include "ListView.h"
 
-#include "library/Station.h"
-#include "platform/AlertQueue.h"
-#include "platform/KeyedArchive.h"
-#include "platform/Localization.h"
-#include "platform/Predicate.h"
+#include "AlertQueue.h"
+#include "KeyedArchive.h"
+#include "Localization.h"
+#include "Predicate.h"
+#include "Station.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

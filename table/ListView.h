@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ArrayController.h"
-#include "platform/ArrayTableModel.h"
-#include "platform/BusyIndicator.h"
-#include "platform/IndexSet.h"
+#include "ArrayController.h"
+#include "ArrayTableModel.h"
+#include "BusyIndicator.h"
+#include "IndexSet.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "update/MendView.h"
+#include "MendView.h"
 
-#include "platform/Localization.h"
-#include "platform/UserDefaults.h"
+#include "Localization.h"
+#include "UserDefaults.h"
 
 #include "ui_UpdatePanel.h"
 

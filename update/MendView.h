@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/WorkerThreads.h"
-#include "update/UpdateCheck.h"
+#include "UpdateCheck.h"
+#include "WorkerThreads.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "update/UpdateCheck.h"
+#include "UpdateCheck.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Bundle.h"
-#include "platform/OperatingSystem.h"
-#include "platform/UrlReader.h"
+#include "Bundle.h"
+#include "OperatingSystem.h"
+#include "UrlReader.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "directory/DirectoryJson.h"
+#include "DirectoryJson.h"
 
 #include <gtest/gtest.h>
 

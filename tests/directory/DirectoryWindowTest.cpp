@@ -1,6 +1,6 @@
-#include "directory/DirectoryWindow.h"
+#include "DirectoryWindow.h"
+#include "Eventually.h"
 #include "FakeDirectory.h"
-#include "tests/Eventually.h"
 
 #include <QComboBox>
 #include <QHeaderView>

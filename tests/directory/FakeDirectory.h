@@ -1,6 +1,6 @@
 #pragma once
 
-#include "directory/DirectoryClient.h"
+#include "DirectoryClient.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
+#include "AlertQueue.h"
+#include "DirectoryWindow.h"
+#include "Eventually.h"
 #include "FakeDirectory.h"
-#include "directory/DirectoryWindow.h"
-#include "platform/AlertQueue.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
-#include "tests/playback/StreamServer.h"
+#include "Harness.h"
+#include "StreamServer.h"
 
 #include <QAction>
 #include <QApplication>

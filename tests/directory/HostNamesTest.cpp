@@ -1,4 +1,4 @@
-#include "platform/HostNames.h"
+#include "HostNames.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "help/HelpPanel.h"
+#include "HelpPanel.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

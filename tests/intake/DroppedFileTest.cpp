@@ -1,9 +1,9 @@
-#include "intake/DroppedFile.h"
+#include "DroppedFile.h"
 
 #include "Files.h"
-#include "platform/Playlist.h"
-#include "platform/PropertyList.h"
-#include "tests/QtPrinters.h"
+#include "Playlist.h"
+#include "PropertyList.h"
+#include "QtPrinters.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

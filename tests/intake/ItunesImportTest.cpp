@@ -1,10 +1,10 @@
 #include "Files.h"
+#include "Harness.h"
+#include "ITunesLibrary.h"
+#include "OneCpu.h"
 #include "Panels.h"
-#include "intake/ITunesLibrary.h"
-#include "library/Station.h"
-#include "platform/PropertyList.h"
-#include "tests/OneCpu.h"
-#include "tests/library/Harness.h"
+#include "PropertyList.h"
+#include "Station.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,9 +1,9 @@
+#include "AddStationDialog.h"
+#include "AlertQueue.h"
+#include "FileName.h"
 #include "Files.h"
+#include "Harness.h"
 #include "Panels.h"
-#include "app/AddStationDialog.h"
-#include "platform/AlertQueue.h"
-#include "platform/FileName.h"
-#include "tests/library/Harness.h"
 
 #include <QAction>
 #include <QApplication>

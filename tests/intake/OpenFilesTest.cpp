@@ -1,8 +1,8 @@
+#include "AlertQueue.h"
 #include "Files.h"
+#include "Harness.h"
 #include "Panels.h"
-#include "platform/AlertQueue.h"
-#include "platform/PropertyList.h"
-#include "tests/library/Harness.h"
+#include "PropertyList.h"
 
 #include <QAction>
 #include <QApplication>

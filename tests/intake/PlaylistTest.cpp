@@ -1,8 +1,8 @@
-#include "platform/Playlist.h"
-#include "intake/DroppedFile.h"
+#include "Playlist.h"
+#include "DroppedFile.h"
 
 #include "Files.h"
-#include "tests/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QStringEncoder>
 #include <QUrl>

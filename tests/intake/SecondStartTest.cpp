@@ -1,7 +1,7 @@
 #include "Files.h"
-#include "tests/Fixtures.h"
-#include "tests/library/Harness.h"
-#include "tests/platform/SmallFilesystem.h"
+#include "Fixtures.h"
+#include "Harness.h"
+#include "SmallFilesystem.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,9 +1,9 @@
-#include "intake/StationFile.h"
+#include "StationFile.h"
 #include "Files.h"
+#include "Fixtures.h"
+#include "Harness.h"
 #include "Panels.h"
-#include "platform/PropertyList.h"
-#include "tests/Fixtures.h"
-#include "tests/library/Harness.h"
+#include "PropertyList.h"
 
 #include <QAction>
 #include <QMessageBox>

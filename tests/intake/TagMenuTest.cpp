@@ -1,7 +1,7 @@
+#include "AlertQueue.h"
 #include "Files.h"
-#include "platform/AlertQueue.h"
-#include "platform/StandardCompare.h"
-#include "tests/library/Harness.h"
+#include "Harness.h"
+#include "StandardCompare.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "app/FirstPaint.h"
+#include "FirstPaint.h"
 #include "Harness.h"
-#include "app/TrayIcon.h"
+#include "TrayIcon.h"
 
 #include <QSystemTrayIcon>
 #include <QTest>

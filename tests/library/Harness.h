@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Program.h"
-#include "library/Station.h"
-#include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
-#include "table/ListView.h"
-#include "tests/QtPrinters.h"
+#include "ListView.h"
+#include "Program.h"
+#include "PropertyList.h"
+#include "QtPrinters.h"
+#include "Station.h"
+#include "UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Harness.h"
 
-#include "platform/Localization.h"
+#include "Localization.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "Harness.h"
 
-#include "library/StationList.h"
-#include "platform/Localization.h"
+#include "Localization.h"
+#include "StationList.h"
 
 #include <QLineEdit>
 #include <QTest>

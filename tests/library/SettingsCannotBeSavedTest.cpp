@@ -1,8 +1,8 @@
-#include "library/Station.h"
-#include "platform/AlertQueue.h"
-#include "platform/Localization.h"
-#include "tests/library/Harness.h"
-#include "tests/platform/SmallFilesystem.h"
+#include "AlertQueue.h"
+#include "Harness.h"
+#include "Localization.h"
+#include "SmallFilesystem.h"
+#include "Station.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

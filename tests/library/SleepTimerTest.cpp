@@ -1,4 +1,4 @@
-#include "app/SleepTimer.h"
+#include "SleepTimer.h"
 
 #include <QAction>
 #include <QMenu>

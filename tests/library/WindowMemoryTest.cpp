@@ -1,5 +1,5 @@
-#include "app/WindowMemory.h"
-#include "tests/library/Harness.h"
+#include "WindowMemory.h"
+#include "Harness.h"
 
 #include <QHeaderView>
 #include <gtest/gtest.h>

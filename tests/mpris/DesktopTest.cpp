@@ -1,8 +1,8 @@
-#include "app/TrayIcon.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
-#include "tests/playback/Radio.h"
-#include "tests/playback/StreamServer.h"
+#include "Eventually.h"
+#include "Harness.h"
+#include "Radio.h"
+#include "StreamServer.h"
+#include "TrayIcon.h"
 
 #include <QAction>
 #include <QDBusConnection>

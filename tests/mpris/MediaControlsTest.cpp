@@ -1,8 +1,8 @@
-#include "app/MediaControls.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
-#include "tests/playback/Radio.h"
-#include "tests/playback/StreamServer.h"
+#include "MediaControls.h"
+#include "Eventually.h"
+#include "Harness.h"
+#include "Radio.h"
+#include "StreamServer.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "platform/ArrayController.h"
+#include "ArrayController.h"
 
 #include <gtest/gtest.h>
 

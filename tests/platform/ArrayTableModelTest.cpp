@@ -1,4 +1,4 @@
-#include "platform/ArrayTableModel.h"
+#include "ArrayTableModel.h"
 
 #include <QSignalSpy>
 #include <QTableView>

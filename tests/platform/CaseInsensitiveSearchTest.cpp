@@ -1,4 +1,4 @@
-#include "platform/CaseInsensitiveSearch.h"
+#include "CaseInsensitiveSearch.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "platform/FileName.h"
+#include "FileName.h"
 
-#include "tests/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QList>
 #include <gtest/gtest.h>

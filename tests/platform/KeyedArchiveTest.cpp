@@ -1,7 +1,7 @@
-#include "platform/KeyedArchive.h"
-#include "platform/IndexSet.h"
-#include "platform/PropertyList.h"
-#include "tests/QtPrinters.h"
+#include "KeyedArchive.h"
+#include "IndexSet.h"
+#include "PropertyList.h"
+#include "QtPrinters.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/LinkDetector.h"
+#include "LinkDetector.h"
 
-#include "tests/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/ArrayController.h"
-#include "platform/ChunkedList.h"
-#include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
+#include "ArrayController.h"
+#include "ChunkedList.h"
+#include "PropertyList.h"
+#include "UserDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/OperatingSystem.h"
+#include "OperatingSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/PlistDictionary.h"
-#include "platform/PropertyList.h"
-#include "platform/Record.h"
+#include "PlistDictionary.h"
+#include "PropertyList.h"
+#include "Record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Predicate.h"
+#include "Predicate.h"
 
 #include <QList>
 

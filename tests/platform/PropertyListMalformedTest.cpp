@@ -1,5 +1,5 @@
-#include "platform/PropertyList.h"
-#include "tests/Fixtures.h"
+#include "Fixtures.h"
+#include "PropertyList.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

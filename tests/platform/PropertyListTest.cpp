@@ -1,6 +1,6 @@
-#include "platform/PropertyList.h"
-#include "platform/PlistDictionary.h"
-#include "tests/Fixtures.h"
+#include "PropertyList.h"
+#include "Fixtures.h"
+#include "PlistDictionary.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

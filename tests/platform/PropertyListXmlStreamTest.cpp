@@ -1,4 +1,4 @@
-#include "platform/PlistXmlReader.h"
+#include "PlistXmlReader.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/RegularExpression.h"
+#include "RegularExpression.h"
 
 #include <QList>
 

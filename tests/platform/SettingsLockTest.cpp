@@ -1,4 +1,4 @@
-#include "platform/SettingsLock.h"
+#include "SettingsLock.h"
 
 #include <QDir>
 #include <QFile>

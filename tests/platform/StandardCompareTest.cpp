@@ -1,4 +1,4 @@
-#include "platform/StandardCompare.h"
+#include "StandardCompare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/TextDecoder.h"
+#include "TextDecoder.h"
 
-#include "tests/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

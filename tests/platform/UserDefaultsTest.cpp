@@ -1,8 +1,8 @@
-#include "platform/UserDefaults.h"
-#include "platform/PropertyList.h"
-#include "platform/TerminationSignals.h"
-#include "tests/Fixtures.h"
-#include "tests/playback/LogCapture.h"
+#include "UserDefaults.h"
+#include "Fixtures.h"
+#include "LogCapture.h"
+#include "PropertyList.h"
+#include "TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
-#include "tests/platform/SmallFilesystem.h"
-#include "tests/playback/LogCapture.h"
+#include "LogCapture.h"
+#include "PropertyList.h"
+#include "SmallFilesystem.h"
+#include "UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

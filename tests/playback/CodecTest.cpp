@@ -1,8 +1,8 @@
+#include "Eventually.h"
+#include "Harness.h"
 #include "LogCapture.h"
+#include "NowPlaying.h"
 #include "StreamServer.h"
-#include "playback/NowPlaying.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
 
 #include <QLabel>
 #include <QProcess>

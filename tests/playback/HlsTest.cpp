@@ -1,8 +1,8 @@
+#include "Eventually.h"
+#include "Harness.h"
 #include "HlsServer.h"
 #include "LogCapture.h"
-#include "playback/NowPlaying.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
+#include "NowPlaying.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "Icecast.h"
+#include "Eventually.h"
+#include "Harness.h"
+#include "Localization.h"
 #include "LogCapture.h"
-#include "platform/Localization.h"
-#include "playback/NowPlaying.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
+#include "NowPlaying.h"
 
 #include <QLabel>
 #include <QTest>

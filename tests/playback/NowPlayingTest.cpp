@@ -1,11 +1,11 @@
-#include "playback/NowPlaying.h"
+#include "NowPlaying.h"
+#include "Eventually.h"
+#include "Harness.h"
+#include "Localization.h"
 #include "LogCapture.h"
+#include "Radio.h"
+#include "SharedPlayer.h"
 #include "StreamServer.h"
-#include "platform/Localization.h"
-#include "playback/SharedPlayer.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
-#include "tests/playback/Radio.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "DocumentServer.h"
+#include "Eventually.h"
+#include "Harness.h"
 #include "LogCapture.h"
+#include "NowPlaying.h"
+#include "Radio.h"
+#include "SharedPlayer.h"
 #include "StreamServer.h"
-#include "playback/NowPlaying.h"
-#include "playback/SharedPlayer.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
-#include "tests/playback/Radio.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

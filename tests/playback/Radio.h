@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/Station.h"
+#include "Station.h"
 
 #include <QLatin1Char>
 #include <QUrl>

@@ -1,11 +1,11 @@
+#include "Eventually.h"
 #include "FrontServer.h"
+#include "Harness.h"
 #include "LogCapture.h"
+#include "NowPlaying.h"
 #include "PrivateCa.h"
+#include "SharedPlayer.h"
 #include "StreamServer.h"
-#include "playback/NowPlaying.h"
-#include "playback/SharedPlayer.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,8 +1,8 @@
+#include "Eventually.h"
+#include "Harness.h"
+#include "NowPlaying.h"
+#include "Radio.h"
 #include "StreamServer.h"
-#include "playback/NowPlaying.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
-#include "tests/playback/Radio.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,8 +1,8 @@
+#include "Eventually.h"
+#include "Harness.h"
+#include "Localization.h"
+#include "Radio.h"
 #include "StreamServer.h"
-#include "platform/Localization.h"
-#include "tests/Eventually.h"
-#include "tests/library/Harness.h"
-#include "tests/playback/Radio.h"
 
 #include <QAction>
 #include <QLabel>

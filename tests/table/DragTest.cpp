@@ -1,7 +1,7 @@
 #include "TableFixture.h"
 
-#include "platform/KeyedArchive.h"
-#include "platform/Localization.h"
+#include "KeyedArchive.h"
+#include "Localization.h"
 
 #include <QStandardItemModel>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/library/Harness.h"
+#include "Harness.h"
 
-#include "platform/KeyValueObserver.h"
+#include "KeyValueObserver.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "tests/library/Harness.h"
+#include "Harness.h"
 
-#include "platform/Localization.h"
+#include "Localization.h"
 
 #include <QMenu>
 #include <QProcess>

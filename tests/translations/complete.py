@@ -24,7 +24,7 @@ LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 def looked_up_texts(root):
     texts = set()
     for folder in FOLDERS:
-        for path in glob.glob(os.path.join(root, folder, "*.cpp")):
+        for path in glob.glob(os.path.join(root, folder, "**", "*.cpp"), recursive=True):
             with open(path, encoding="utf-8") as f:
                 for match in LOOKUP.finditer(f.read()):
                     # Adjacent literals are one text, as the compiler joins them.

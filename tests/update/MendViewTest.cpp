@@ -1,8 +1,8 @@
-#include "update/MendView.h"
+#include "MendView.h"
 
 #include "LoopbackServer.h"
-#include "platform/UserDefaults.h"
-#include "tests/OneCpu.h"
+#include "OneCpu.h"
+#include "UserDefaults.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/UserDefaults.h"
+#include "UserDefaults.h"
 
 #include <QCoreApplication>
 

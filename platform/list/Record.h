@@ -1,0 +1,45 @@
+#pragma once
+
+#include "PlistDictionary.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+// One element of a list controller, shared by reference and changed in place, so that every
+// holder (the list, the table, a pending store write) sees the same element.
+// Usually a dictionary; any other property-list value is kept exactly as it came, so that
+// nothing read from a file is lost, and simply has no keys.
+class Record
+{
+public:
+    Record() : m_value(QVariant::fromValue(PlistDictionary())) {}
+    // A QVariantMap is taken as a dictionary too.
+    explicit Record(const QVariant &value);
+    explicit Record(const QVariantMap &dictionary)
+        : m_value(QVariant::fromValue(PlistDictionary(dictionary)))
+    {}
+
+    bool isDictionary() const;
+    // Empty when the record is no dictionary.
+    const PlistDictionary &dictionary() const;
+
+    // An invalid QVariant when the key is absent or the record is no dictionary.
+    QVariant value(const QString &key) const;
+    // A string value, or a null QString for anything else.
+    QString string(const QString &key) const;
+    // Does nothing on a record that is no dictionary.
+    void setValue(const QString &key, const QVariant &value);
+
+    // The whole value as a property-list value. A copy of it shares the record's data, so
+    // taking one for a store write costs no copy until the record changes; handed out by
+    // reference so that a snapshot of a long list copies each value once, in its place.
+    const QVariant &toVariant() const { return m_value; }
+
+private:
+    QVariant m_value; // a PlistDictionary, or any other property-list value
+};
+
+using RecordRef = std::shared_ptr<Record>;

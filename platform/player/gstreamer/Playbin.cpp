@@ -1,0 +1,437 @@
+// The GStreamer part of the player: one playbin per player, its bus read synchronously on
+// GStreamer's own threads. Built as a module of its own and loaded at the first play.
+#include "PlaybinModule.h"
+#include "TagPace.h"
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// What the bus handler needs. The bus may still be inside the handler while the player is
+// being destroyed, so the handler and destroy() share this, and destroy() silences it first.
+struct Link
+{
+    std::mutex mutex;
+    bool alive = true;
+    VelmoraPlaybinListener listener;
+    void *context;
+    GstElement *pipeline; // not a reference: the link never outlives the bus of the pipeline
+    unsigned silenceSeconds;
+    GstElement *source = nullptr; // a reference, taken when playbin makes its source
+    // The texts told last: every element on the way repeats the tags, and a stream may repeat
+    // them with every few bytes; only a change is told.
+    std::string title;
+    std::string organization;
+    // The playlist type decodebin found no decoder for; the error that follows means only that.
+    std::atomic<const char *> playlist{nullptr};
+
+    void tell(int event, const char *text = nullptr)
+    {
+        std::lock_guard lock(mutex);
+        if (alive)
+            listener(context, event, text);
+    }
+};
+
+// The source can tell whether the stream has a length: a file on a web server has one, a
+// radio stream has none, so its end means the server closed it.
+bool sourceKnowsLength(Link &link)
+{
+    GstElement *source = nullptr;
+    {
+        std::lock_guard lock(link.mutex);
+        if (link.source)
+            source = GST_ELEMENT(gst_object_ref(link.source));
+    }
+    if (!source)
+        return false;
+    gint64 bytes = -1;
+    const bool known = gst_element_query_duration(source, GST_FORMAT_BYTES, &bytes) && bytes > 0;
+    gst_object_unref(source);
+    return known;
+}
+
+// Compared where the tag arrives, before any copy: a repetition costs a comparison only.
+void tellTag(Link &link, const GstTagList *tags, const char *tag, std::string Link::*last,
+             int event)
+{
+    const gchar *text = nullptr;
+    if (!gst_tag_list_peek_string_index(tags, tag, 0, &text) || !text)
+        return;
+    std::lock_guard lock(link.mutex);
+    if (!link.alive || link.*last == text)
+        return;
+    link.*last = text;
+    link.listener(link.context, event, text);
+}
+
+bool isText(const GstStructure *missing)
+{
+    const GValue *detail = gst_structure_get_value(missing, "detail");
+    if (!detail || !GST_VALUE_HOLDS_CAPS(detail))
+        return false;
+    const GstCaps *caps = gst_value_get_caps(detail);
+    return gst_caps_get_size(caps) > 0 &&
+           g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "text/");
+}
+
+// Playlists where a stream was expected. GStreamer tells a plain list of URLs (text/uri-list)
+// and HLS by itself; the others it takes for text of no known type. Told apart here, each makes
+// decodebin report a missing decoder for its type, which says that a playlist is to be read.
+const char *const PlaylistTypes[] = {"audio/x-scpls", "audio/x-mpegurl", "application/xspf+xml",
+                                     "audio/x-ms-asx", "text/uri-list"};
+
+// The first bytes of the stream, up to 4 KiB of them.
+std::string_view peekStart(GstTypeFind *find)
+{
+    const guint64 length = gst_type_find_get_length(find);
+    if (length > 0) {
+        const guint size = guint(length < 4096 ? length : 4096);
+        if (const guint8 *data = gst_type_find_peek(find, 0, size))
+            return {reinterpret_cast<const char *>(data), size};
+    }
+    for (guint size = 4096; size >= 16; size /= 4) {
+        if (const guint8 *data = gst_type_find_peek(find, 0, size))
+            return {reinterpret_cast<const char *>(data), size};
+    }
+    return {};
+}
+
+std::string_view skipBlank(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    while (!text.empty() && std::string_view(" \t\r\n").find(text.front()) != text.npos)
+        text.remove_prefix(1);
+    return text;
+}
+
+bool startsNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           g_ascii_strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The local name of the first element of an XML document.
+std::string_view rootElement(std::string_view text)
+{
+    for (;;) {
+        text = skipBlank(text);
+        std::string_view end;
+        if (text.starts_with("<?"))
+            end = "?>";
+        else if (text.starts_with("<!--"))
+            end = "-->";
+        else if (text.starts_with("<!"))
+            end = ">";
+        else
+            break;
+        const size_t at = text.find(end);
+        if (at == std::string_view::npos)
+            return {};
+        text.remove_prefix(at + end.size());
+    }
+    if (!text.starts_with('<'))
+        return {};
+    text.remove_prefix(1);
+    const size_t end = text.find_first_of(" \t\r\n/>");
+    if (end == std::string_view::npos)
+        return {};
+    const std::string_view name = text.substr(0, end);
+    const size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+void findPlaylist(GstTypeFind *find, gpointer)
+{
+    const std::string_view start = peekStart(find);
+    const std::string_view text = skipBlank(start);
+    if (startsNoCase(text, "[playlist]")) {
+        gst_type_find_suggest_empty_simple(find, GST_TYPE_FIND_MAXIMUM, "audio/x-scpls");
+    } else if (startsNoCase(text, "#EXTM3U")) {
+        // With HLS tags it is HLS, which GStreamer plays itself.
+        if (start.find("#EXT-X-") == std::string_view::npos)
+            gst_type_find_suggest_empty_simple(find, GST_TYPE_FIND_LIKELY, "audio/x-mpegurl");
+    } else if (const std::string_view root = rootElement(text); root == "playlist") {
+        gst_type_find_suggest_empty_simple(find, GST_TYPE_FIND_MAXIMUM, "application/xspf+xml");
+    } else if (root.size() == 3 && startsNoCase(root, "asx")) {
+        gst_type_find_suggest_empty_simple(find, GST_TYPE_FIND_MAXIMUM, "audio/x-ms-asx");
+    }
+}
+
+// The playlist type of a missing-plugin message from decodebin, or null.
+const char *missingPlaylistDecoder(GstMessage *message)
+{
+    const GstStructure *structure = gst_message_get_structure(message);
+    if (!structure || !gst_structure_has_name(structure, "missing-plugin"))
+        return nullptr;
+    const GValue *detail = gst_structure_get_value(structure, "detail");
+    if (!detail || !GST_VALUE_HOLDS_CAPS(detail))
+        return nullptr;
+    const GstCaps *caps = gst_value_get_caps(detail);
+    if (gst_caps_get_size(caps) == 0)
+        return nullptr;
+    const GstStructure *found = gst_caps_get_structure(caps, 0);
+    for (const char *type : PlaylistTypes) {
+        if (gst_structure_has_name(found, type))
+            return type;
+    }
+    return nullptr;
+}
+
+GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
+{
+    const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
+    int event = -1;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        // Only the pipeline's own message means the whole pipeline prerolled.
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(link->pipeline))
+            event = VelmoraPlaybinPrerolled;
+        break;
+    case GST_MESSAGE_ERROR:
+        if (const char *type = link->playlist.load()) {
+            link->tell(VelmoraPlaybinPlaylist, type);
+            break;
+        }
+        event = VelmoraPlaybinError;
+        break;
+    case GST_MESSAGE_EOS:
+        event = sourceKnowsLength(*link) ? VelmoraPlaybinEnded : VelmoraPlaybinCutOff;
+        break;
+    case GST_MESSAGE_ELEMENT:
+        // GStreamer's note of a plugin it looked for and did not find; the error follows. A
+        // playlist is read by the player, and a text (a web page where a stream was expected)
+        // is no codec that could be missing.
+        if (const char *type = missingPlaylistDecoder(message)) {
+            link->playlist = type;
+        } else if (const GstStructure *note = gst_message_get_structure(message);
+                   note && gst_structure_has_name(note, "missing-plugin") && !isText(note)) {
+            const gchar *kind = gst_structure_get_string(note, "type");
+            const gchar *name = gst_structure_get_string(note, "name");
+            gchar *text = g_strdup_printf("%s: %s", kind ? kind : "plugin", name ? name : "?");
+            link->tell(VelmoraPlaybinMissing, text);
+            g_free(text);
+        }
+        break;
+    case GST_MESSAGE_TAG: {
+        GstTagList *tags = nullptr;
+        gst_message_parse_tag(message, &tags);
+        tellTag(*link, tags, GST_TAG_TITLE, &Link::title, VelmoraPlaybinTitle);
+        tellTag(*link, tags, GST_TAG_ORGANIZATION, &Link::organization, VelmoraPlaybinOrganization);
+        gst_tag_list_unref(tags);
+        break;
+    }
+    default:
+        break;
+    }
+    if (event >= 0)
+        link->tell(event);
+    // Nobody reads the bus asynchronously: passing messages on would only pile them up.
+    return GST_BUS_DROP;
+}
+
+void freeLink(gpointer data)
+{
+    delete static_cast<std::shared_ptr<Link> *>(data);
+}
+
+void freeLinkClosure(gpointer data, GClosure *)
+{
+    freeLink(data);
+}
+
+bool hasProperty(GstElement *element, const char *name)
+{
+    return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
+}
+
+// Answers, for the source, that it can be read from start to end only. A file on a web
+// server has a length, so the HTTP source says it can seek, and the Ogg demuxer then asks for
+// the file's end to learn its duration; a plain server that takes no Range requests answers
+// with the whole file again, which the source takes for an error. A radio never seeks.
+GstPadProbeReturn readOnlyOnwards(GstPad *, GstPadProbeInfo *info, gpointer)
+{
+    GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
+    switch (GST_QUERY_TYPE(query)) {
+    case GST_QUERY_SCHEDULING:
+        gst_query_set_scheduling(query, GstSchedulingFlags(0), 1, -1, 0);
+        gst_query_add_scheduling_mode(query, GST_PAD_MODE_PUSH);
+        return GST_PAD_PROBE_HANDLED;
+    case GST_QUERY_SEEKING: {
+        GstFormat format;
+        gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
+        gst_query_set_seeking(query, format, FALSE, 0, -1);
+        return GST_PAD_PROBE_HANDLED;
+    }
+    default:
+        return GST_PAD_PROBE_OK;
+    }
+}
+
+// playbin made the element that reads the stream. The HTTP source waits 15 s for data by
+// default and then retries on its own; a radio that falls silent should rather be noticed
+// sooner and reconnected by the player, which tells the user meanwhile. The wait is a second
+// shorter than the silence the player allows, so that with the error's way to the player a
+// server that takes the connection and never answers fails within that silence.
+void onSourceSetup(GstElement *, GstElement *source, gpointer data)
+{
+    const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
+    if (hasProperty(source, "timeout"))
+        g_object_set(source, "timeout",
+                     guint(link->silenceSeconds > 1 ? link->silenceSeconds - 1 : 1), nullptr);
+    if (hasProperty(source, "retries"))
+        g_object_set(source, "retries", gint(0), nullptr);
+    if (GstPad *pad = gst_element_get_static_pad(source, "src")) {
+        gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_UPSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+            readOnlyOnwards, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
+    std::lock_guard lock(link->mutex);
+    if (link->source)
+        gst_object_unref(link->source);
+    link->source = GST_ELEMENT(gst_object_ref(source));
+}
+
+// Where a small decoder and libav's decode the same format, the small one is chosen: libav's
+// plugin maps well over a hundred libraries at its first use, and the first play waits for
+// them. mpg123's MP3 decoder has the same rank as libav's, so the choice between them was
+// left to chance; faad ranks below libav's AAC decoder.
+void preferSmallDecoders()
+{
+    const struct
+    {
+        const char *name;
+        guint rank;
+    } preferred[] = {{"mpg123audiodec", GST_RANK_PRIMARY}, {"faad", GST_RANK_PRIMARY + 1}};
+    for (const auto &decoder : preferred) {
+        if (GstPluginFeature *feature =
+                gst_registry_lookup_feature(gst_registry_get(), decoder.name)) {
+            gst_plugin_feature_set_rank(feature, decoder.rank);
+            gst_object_unref(feature);
+        }
+    }
+}
+
+void onElementSetup(GstElement *, GstElement *element, gpointer)
+{
+    paceTagsOf(element);
+}
+
+bool initialised()
+{
+    static const bool ok = [] {
+        if (!gst_init_check(nullptr, nullptr, nullptr))
+            return false;
+        preferSmallDecoders();
+        return bool(gst_type_find_register(nullptr, "velmora-playlist", GST_RANK_PRIMARY,
+                                           findPlaylist, nullptr, nullptr, nullptr, nullptr));
+    }();
+    return ok;
+}
+
+} // namespace
+
+struct VelmoraPlaybin
+{
+    GstElement *pipeline;
+    GstBus *bus;
+    std::shared_ptr<Link> link;
+};
+
+namespace {
+
+VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceSeconds,
+                       VelmoraPlaybinListener listener, void *context)
+{
+    if (!initialised() || !gst_uri_is_valid(uri))
+        return nullptr;
+    GstElement *pipeline = gst_element_factory_make("playbin", nullptr);
+    if (!pipeline)
+        return nullptr;
+    GstElement *sink = gst_parse_bin_from_description(audioSink, TRUE, nullptr);
+    if (!sink) {
+        gst_object_unref(pipeline);
+        return nullptr;
+    }
+    // A radio plays sound only: audio and software volume, no video window, no subtitles.
+    constexpr guint audioFlag = 1u << 1;
+    constexpr guint softVolumeFlag = 1u << 4;
+    g_object_set(pipeline, "uri", uri, "audio-sink", sink, "flags", audioFlag | softVolumeFlag,
+                 nullptr);
+
+    auto *playbin =
+        new VelmoraPlaybin{pipeline, gst_element_get_bus(pipeline), std::make_shared<Link>()};
+    playbin->link->listener = listener;
+    playbin->link->context = context;
+    playbin->link->pipeline = pipeline;
+    playbin->link->silenceSeconds = silenceSeconds;
+    gst_bus_set_sync_handler(playbin->bus, onMessage, new std::shared_ptr<Link>(playbin->link),
+                             freeLink);
+    g_signal_connect_data(pipeline, "source-setup", G_CALLBACK(onSourceSetup),
+                          new std::shared_ptr<Link>(playbin->link), freeLinkClosure,
+                          GConnectFlags(0));
+    g_signal_connect(pipeline, "element-setup", G_CALLBACK(onElementSetup), nullptr);
+    return playbin;
+}
+
+void play(VelmoraPlaybin *playbin)
+{
+    gst_element_set_state(playbin->pipeline, GST_STATE_PLAYING);
+}
+
+void pause(VelmoraPlaybin *playbin)
+{
+    gst_element_set_state(playbin->pipeline, GST_STATE_PAUSED);
+}
+
+void setVolume(VelmoraPlaybin *playbin, double volume)
+{
+    // playbin's volume is the factor on the samples. A slider that moved that factor
+    // evenly would do all its work in its first quarter; the cubic scale of the desktop's
+    // own mixers makes equal steps sound about equally loud.
+    const double clamped = volume < 0 ? 0 : volume > 1 ? 1 : volume;
+    g_object_set(playbin->pipeline, "volume", clamped * clamped * clamped, nullptr);
+}
+
+double outputVolume(VelmoraPlaybin *playbin)
+{
+    gdouble volume = 0;
+    g_object_get(playbin->pipeline, "volume", &volume, nullptr);
+    return volume;
+}
+
+void destroy(VelmoraPlaybin *playbin)
+{
+    {
+        std::lock_guard lock(playbin->link->mutex);
+        playbin->link->alive = false;
+    }
+    gst_element_set_state(playbin->pipeline, GST_STATE_NULL);
+    gst_bus_set_sync_handler(playbin->bus, nullptr, nullptr, nullptr);
+    gst_object_unref(playbin->bus);
+    gst_object_unref(playbin->pipeline);
+    {
+        std::lock_guard lock(playbin->link->mutex);
+        if (playbin->link->source)
+            gst_object_unref(std::exchange(playbin->link->source, nullptr));
+    }
+    delete playbin;
+}
+
+const VelmoraPlaybinApi api = {create, play, pause, setVolume, outputVolume, destroy};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const VelmoraPlaybinApi *velmora_playbin_api(void)
+{
+    return &api;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "PlistDictionary.h"
+#include "PropertyList.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QVariant>
+
+#include <vector>
+
+// Reads binary property lists ("bplist00"). Every offset, length and reference is checked
+// against the file, and each object is decoded once: an object referenced from many places
+// is one shared QVariant, so a small file of shared references stays small in memory. Only
+// those objects are kept while reading; the many referenced once (the texts of a long list
+// of records) are not held twice. What the objects stand for when every reference is
+// expanded is counted as they are decoded, and a document past the bounds of PropertyList is
+// refused.
+class BinaryPlistReader
+{
+public:
+    // With leftOut, values that cannot be read are left out of their containers and counted
+    // there, and a file cut short is read as far as its objects go.
+    static QVariant read(const QByteArray &bytes, PropertyList::Dictionaries dictionaries,
+                         qsizetype *leftOut = nullptr);
+
+private:
+    using Expanded = PropertyList::Expanded;
+
+    BinaryPlistReader(const QByteArray &bytes, PropertyList::Dictionaries dictionaries);
+    bool readTrailer();
+    bool findObjects();
+    quint64 offsetOf(quint64 index) const;
+    qint64 extentOf(quint64 offset, int refSize) const;
+    void countReferences();
+    QVariant object(quint64 index, int depth, Expanded *size);
+    QVariant decode(quint64 offset, int depth, Expanded *size);
+    bool grow(Expanded *size, const Expanded &part);
+    bool leaveOut();
+    bool readLength(quint64 *at, quint8 marker, quint64 *length) const;
+    quint64 readUInt(quint64 at, int size) const;
+    QVariant readInteger(quint64 at, int size) const;
+    QVariant readDate(quint64 at) const;
+    QVariant readUtf16(quint64 at, quint64 length) const;
+
+    enum class State : quint8 { Unread, Reading, Read };
+
+    const uchar *m_data;
+    quint64 m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    quint64 m_top = 0;
+    quint64 m_tableOffset = 0;
+    std::vector<State> m_states;
+    std::vector<quint8> m_references; // 0, 1, or 2 for "more than once"
+    std::vector<quint64> m_offsets;   // found by walking the objects when the table is lost
+    QHash<quint64, std::pair<QVariant, Expanded>> m_shared;
+    qsizetype *m_leftOut = nullptr;
+    bool m_tooLarge = false;
+    const bool m_compact;
+    PlistDictionary::Builder m_dictionaries;
+};

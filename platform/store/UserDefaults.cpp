@@ -1,0 +1,162 @@
+#include "UserDefaults.h"
+
+#include "Log.h"
+#include "PlistDictionary.h"
+#include "PropertyList.h"
+#include "RegularFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+QString UserDefaults::standardPath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // A relative value is invalid by the XDG rules and is ignored.
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/velmora/defaults.plist");
+}
+
+UserDefaults::UserDefaults(QString path) : m_path(std::move(path))
+{
+    // Qt takes the first thread that asks for its thread data to be the main thread. The
+    // settings are made before the application, so this thread asks before the reader and the
+    // writer start theirs.
+    QThread::currentThread();
+    m_writer = std::make_unique<StoreWriter>(m_path);
+    m_loading = std::async(std::launch::async, &UserDefaults::load, m_path);
+}
+
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults::Loaded UserDefaults::load(const QString &path)
+{
+    const RegularFile::Contents file = RegularFile::read(path);
+    switch (file.outcome) {
+    case RegularFile::Outcome::Missing:
+        return {};
+    case RegularFile::Outcome::NotRegular:
+        return {{}, true, QStringLiteral("it is not a regular file")};
+    case RegularFile::Outcome::Failed:
+        Log::write(QStringLiteral("Could not read the settings file %1: %2; starting without it")
+                       .arg(path, file.error));
+        return {};
+    case RegularFile::Outcome::Read:
+        break;
+    }
+    // Stored lists of records are kept in the compact form.
+    const QVariant root =
+        PropertyList::read(file.bytes, nullptr, PropertyList::Dictionaries::Compact);
+    if (PropertyList::kindOf(root) == PropertyList::Kind::Dict)
+        return {PlistDictionary::of(root).toMap(), false, {}};
+    // One bad value, or a file cut short, should not cost every station: the file is kept
+    // aside all the same, and the program starts with what could be read of it.
+    qsizetype leftOut = 0;
+    const QVariant salvaged =
+        PropertyList::readSalvaging(file.bytes, &leftOut, PropertyList::Dictionaries::Compact);
+    if (PropertyList::kindOf(salvaged) != PropertyList::Kind::Dict)
+        return {{}, true, QStringLiteral("it is not a readable settings file")};
+    return {PlistDictionary::of(salvaged).toMap(), true,
+            QStringLiteral("it could be read only in part, unreadable values left out: %1")
+                .arg(leftOut)};
+}
+
+const QVariantMap &UserDefaults::values() const
+{
+    if (m_loading.valid()) {
+        Loaded loaded = m_loading.get();
+        m_values = std::move(loaded.values);
+        // Moving the file is a change of this object's state on disk, not of its values.
+        if (loaded.unreadable)
+            const_cast<UserDefaults *>(this)->keepFileAside(loaded.reason);
+    }
+    return m_values;
+}
+
+QString UserDefaults::string(const QString &key) const
+{
+    const QVariant v = values().value(key);
+    return v.metaType() == QMetaType::fromType<QString>() ? v.toString() : QString();
+}
+
+void UserDefaults::setValue(const QString &key, const QVariant &value)
+{
+    // Writing what the file already holds would cost a whole write for nothing.
+    const auto it = values().constFind(key);
+    if (it != m_values.constEnd() && PropertyList::equal(*it, value))
+        return;
+    m_values.insert(key, value);
+    m_writer->submit(m_values);
+}
+
+void UserDefaults::removeValue(const QString &key)
+{
+    values();
+    if (m_values.remove(key))
+        m_writer->submit(m_values);
+}
+
+QString UserDefaults::besideFile(const QString &suffix) const
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString beside = QStringLiteral("%1.%2-%3").arg(m_path, suffix, stamp);
+    for (int n = 2; QFileInfo::exists(beside) || QFileInfo(beside).isSymLink(); ++n)
+        beside = QStringLiteral("%1.%2-%3-%4").arg(m_path, suffix, stamp).arg(n);
+    return beside;
+}
+
+void UserDefaults::keepFileAside(const QString &reason)
+{
+    values();
+    // Whatever is still queued would land on the file we are about to move.
+    m_writer->flush();
+    const QString aside = besideFile(QStringLiteral("unreadable"));
+    if (QFile::rename(m_path, aside)) {
+        Log::write(QStringLiteral("The settings file %1 could not be used (%2); it was kept as %3")
+                       .arg(m_path, reason, aside));
+        // A fresh file with what could be read, so that it is on disk even if nothing changes.
+        m_writer->submit(m_values);
+    } else {
+        Log::write(QStringLiteral("The settings file %1 could not be used (%2) nor moved aside")
+                       .arg(m_path, reason));
+    }
+}
+
+void UserDefaults::setWriteFailureHandler(std::function<void(const QString &)> handler)
+{
+    m_writer->setFailureHandler(std::move(handler));
+}
+
+bool UserDefaults::save()
+{
+    flush();
+    QString reason;
+    if (!m_writer->lastWriteFailed(&reason))
+        return true;
+    // The disk may have room again, or the folder be writable.
+    m_writer->submit(m_values);
+    m_writer->flush();
+    if (!m_writer->lastWriteFailed(&reason))
+        return true;
+    const QString rescue = besideFile(QStringLiteral("rescue"));
+    QString rescueReason;
+    if (StoreWriter::writeFile(rescue, PropertyList::writeBinary(m_values), &rescueReason)) {
+        Log::write(QStringLiteral("The settings could not be saved to %1 (%2); they were saved "
+                                  "to %3 instead")
+                       .arg(m_path, reason, rescue));
+        return true;
+    }
+    Log::write(QStringLiteral("The settings could not be saved to %1 (%2) nor to %3 (%4): the "
+                              "changes since they were last saved are lost")
+                   .arg(m_path, reason, rescue, rescueReason));
+    return false;
+}
+
+void UserDefaults::flush()
+{
+    values();
+    m_writer->flush();
+}
