@@ -89,6 +89,9 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     connect(this, &AppDelegate::stationStarted, m_transport, &TransportBar::started);
     new StationMenu(mainWindow->table(), mainWindow->dialAction(), mainWindow->infoAction(), this);
     m_windowMemory = new WindowMemory(m_defaults, mainWindow);
+    // GStreamer starts once the window is on screen, on the thread of the starts, while the
+    // desktop's parts come in here.
+    afterFirstPaint(mainWindow->table()->viewport(), [this] { m_playback.warmUp(); });
     afterFirstPaint(mainWindow->table()->viewport(),
                     [this, mainWindow] { joinDesktop(mainWindow); });
     // The stations live on in memory and every change tries the disk again, but the user
@@ -141,6 +144,15 @@ void AppDelegate::fillBankFromStore()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    // The steps below change the stations (their markers, the filter) and store the list. Its
+    // snapshot, a read of every station, waits until the window has painted; a change stored
+    // before that goes with it.
+    if (auto *mainWindow = qobject_cast<MainWindow *>(window.data()); mainWindow && bank) {
+        if (!m_storePending) {
+            m_storePending = true;
+            afterFirstPaint(mainWindow->table()->viewport(), [this] { writeStations(); });
+        }
+    }
     restoreVolume();
     stew();
     xtag();

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "DeferredIconStyle.h"
 #include "FirstPaint.h"
 
 #include "ui_InfoSheet.h"
@@ -25,6 +26,8 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::MainWindow>()),
       m_bank(new ArrayController(this)), m_paste(new QAction(this))
 {
+    // Before the menu bar is made: it asks for an icon it shows only when its menus do not fit.
+    DeferredIconStyle::install();
     m_ui->setupUi(this);
     // The icon is drawn from its SVG, which loads Qt's SVG plugins: the window manager can
     // have it once the window is on screen.

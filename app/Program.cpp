@@ -22,6 +22,23 @@ Program::~Program()
     defaults.flush();
 }
 
+bool Program::save()
+{
+    delegate.writeStations();
+    return defaults.save();
+}
+
+Program::Remains Program::remains() const
+{
+    Remains remains;
+    if (delegate.bank) {
+        remains.content = delegate.bank->content();
+        remains.arranged = delegate.bank->arrangedObjects();
+    }
+    remains.settings = defaults.dictionaryRepresentation();
+    return remains;
+}
+
 HelpPanel *Program::helpPanel()
 {
     if (!m_help) {

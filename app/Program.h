@@ -24,6 +24,20 @@ public:
 
     void launch(const QStringList &openedFiles = {});
 
+    // The way out, once the event loop is done: a change of the list still waiting is stored
+    // with the rest, and the settings are saved (see UserDefaults::save()).
+    bool save();
+
+    // References that keep the station list and the settings alive: held past the program's
+    // end, they let its objects go without freeing the records one by one.
+    struct Remains
+    {
+        QList<RecordRef> content;
+        QList<RecordRef> arranged;
+        QVariantMap settings;
+    };
+    Remains remains() const;
+
 private:
     // The help panel, made when first shown: its search field's icon would cost the start
     // the reading of the icon theme.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -93,13 +94,20 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(true);
 
     // The toolkit has taken its own options out of argv; an unknown option ends the program
-    // here. The arguments are read from argv's own bytes, so that a file whose name is not
-    // UTF-8 is still found.
+    // here, through the end of main, so that the settings' reader is joined on the way out as
+    // after any other run (process() would end it in exit()). The arguments are read from
+    // argv's own bytes, so that a file whose name is not UTF-8 is still found.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(FileName::decode(argv[i]));
     QCommandLineParser parser;
     describe(parser);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(parser.errorText()));
+        return EXIT_FAILURE;
+    }
+    // Answers --help and --version, if they are still asked for.
     parser.process(arguments);
     QStringList files = openedFiles(parser.positionalArguments());
     SingleInstance instance(lock);
@@ -130,5 +138,12 @@ int main(int argc, char **argv)
     program.launch(files);
     const int status = QApplication::exec();
     // Settings that reached neither their file nor a rescue file beside it end in failure.
-    return program.defaults.save() ? status : EXIT_FAILURE;
+    if (!program.save())
+        return EXIT_FAILURE;
+    // The settings are on disk and synced: what freeing the station list would do now is
+    // give back memory, millions of small blocks of a long list one by one, a second or more
+    // of the quit, while the system takes the whole of it back at once when the process ends.
+    // The list is kept from here, never freed; everything else goes as usual.
+    [[maybe_unused]] static const auto *left = new Program::Remains(program.remains());
+    return status;
 }

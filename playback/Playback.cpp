@@ -55,6 +55,11 @@ void Playback::start(const QString &uris)
     });
 }
 
+void Playback::warmUp()
+{
+    m_threads.start([] { Player::warmUp(); });
+}
+
 void Playback::stop()
 {
     m_nowPlaying.end();

@@ -35,6 +35,10 @@ public:
 
     // Hands the start task for the URL text to a thread of its own and returns at once.
     void start(const QString &uris);
+    // Starts GStreamer on the thread of the start tasks and returns at once: a start asked
+    // for meanwhile runs after it, never at the same time, and the first stream opens as
+    // fast as any later one.
+    void warmUp();
     // Waits until the start tasks handed over so far have run.
     void waitForStarts() { m_threads.waitForDone(); }
     // Pauses the shared player, if there is one; it stays the shared player. Ends what the

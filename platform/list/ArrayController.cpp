@@ -337,9 +337,20 @@ void ArrayController::setValueForAll(const QString &key, const QVariant &value)
 {
     // Records that already hold the value are left alone: a record shares its data with the
     // last snapshot taken for the store, and writing it would copy it for nothing.
+    // The held value is compared where it lies, and a text with a text directly: at start
+    // every station's marker is looked at, and a copy and a generic comparison of each cost
+    // more than the rest of the pass.
+    const bool text = value.metaType() == QMetaType::fromType<QString>();
     for (qsizetype i = 0; i < m_content.size(); ++i) {
-        if (m_content.at(i)->value(key) != value) {
-            m_content.at(i)->setValue(key, value);
+        const RecordRef &record = m_content.at(i);
+        const QVariant *held = record->dictionary().find(key);
+        const bool same = !held ? !value.isValid()
+                                : held->metaType() == value.metaType() &&
+                                      (text ? *static_cast<const QString *>(held->constData()) ==
+                                                  *static_cast<const QString *>(value.constData())
+                                            : *held == value);
+        if (!same) {
+            record->setValue(key, value);
             m_stored.changedAt(i);
         }
     }

@@ -38,6 +38,11 @@ struct VelmoraPlaybinApi
     double (*outputVolume)(VelmoraPlaybin *playbin);
     // Ends the sound and frees the pipeline.
     void (*destroy)(VelmoraPlaybin *playbin);
+    // Starts GStreamer, reads its plugin registry and loads what nearly every stream and the
+    // element description audioSink need, so that the first create() finds all that done;
+    // 0 when GStreamer cannot be started. Slow (a cold registry is rebuilt): the caller runs
+    // it on a thread of its own. Once per run; create() does the part it needs itself.
+    int (*warmUp)(const char *audioSink);
 };
 
 #define VELMORA_PLAYBIN_API_SYMBOL "velmora_playbin_api"

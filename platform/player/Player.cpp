@@ -52,6 +52,12 @@ Player::Player(std::shared_ptr<PlayerItem> item, Finder finder, bool findFirst)
         open();
 }
 
+void Player::warmUp()
+{
+    if (const VelmoraPlaybinApi *api = playbinApi())
+        api->warmUp(audioSink().constData());
+}
+
 Player::~Player()
 {
     if (m_playbin)

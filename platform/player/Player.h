@@ -33,6 +33,12 @@ public:
                                                         Finder finder, bool findFirst);
     ~Player();
 
+    // Loads the GStreamer module, starts GStreamer and loads what most streams need, so that
+    // the first play costs what any later one does. Blocks for as long as that takes (seconds
+    // when GStreamer rebuilds its plugin registry): call it on a thread of your own. A player
+    // opened meanwhile waits for the part it needs; nothing is done twice.
+    static void warmUp();
+
     Player(const Player &) = delete;
     Player &operator=(const Player &) = delete;
 

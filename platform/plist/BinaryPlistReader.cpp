@@ -181,10 +181,24 @@ void BinaryPlistReader::countReferences()
         const quint64 refs = type == 0xD ? 2 : 1;
         if (length > (m_tableOffset - at) / quint64(m_refSize) / refs)
             continue;
-        for (quint64 i = 0; i < length * refs; ++i) {
-            const quint64 target = readUInt(at + i * quint64(m_refSize), m_refSize);
-            if (target < m_count && m_references[target] < 2)
-                ++m_references[target];
+        const uchar *from = m_data + at;
+        const quint64 count = length * refs;
+        // A long list has millions of references: the loop is made once for each size
+        // writers use, with the size known.
+        switch (m_refSize) {
+        case 1:
+            countEach<quint8>(from, count);
+            break;
+        case 2:
+            countEach<quint16>(from, count);
+            break;
+        case 4:
+            countEach<quint32>(from, count);
+            break;
+        default:
+            for (quint64 i = 0; i < count; ++i)
+                countReference(readUInt(at + i * quint64(m_refSize), m_refSize));
+            break;
         }
     }
 }
@@ -353,41 +367,93 @@ QVariant BinaryPlistReader::decode(quint64 offset, int depth, Expanded *size)
         }
         return list;
     }
-    case 0xD: {
+    case 0xD:
         if (depth >= PropertyList::MaxDepth || length > left / quint64(m_refSize) / 2)
             return {};
-        const quint64 values = at + length * quint64(m_refSize);
-        // Records have a handful of keys: their entries are gathered without a heap block.
-        QVarLengthArray<PlistDictionary::Entry, 8> entries;
-        QVariantMap map;
-        for (quint64 i = 0; i < length; ++i) {
-            // A key counts its text, not as a value of its own.
-            Expanded keySize;
-            const QVariant key =
-                object(readUInt(at + i * quint64(m_refSize), m_refSize), depth + 1, &keySize);
-            if (!grow(size, {0, keySize.text}))
-                return {};
-            QVariant value =
-                key.typeId() == QMetaType::QString
-                    ? object(readUInt(values + i * quint64(m_refSize), m_refSize), depth + 1, size)
-                    : QVariant();
-            if (!value.isValid()) {
-                if (!leaveOut())
-                    return {};
-                continue;
-            }
-            if (m_compact)
-                entries.emplace_back(key.toString(), std::move(value));
-            else
-                map.insert(key.toString(), std::move(value));
-        }
-        if (m_compact)
-            return QVariant::fromValue(m_dictionaries.build(entries));
-        return map;
-    }
+        return decodeDictionary(at, length, depth, size);
     default:
         return {};
     }
+}
+
+QVariant BinaryPlistReader::decodeDictionary(quint64 at, quint64 length, int depth, Expanded *size)
+{
+    const quint64 refSize = quint64(m_refSize);
+    const quint64 values = at + length * refSize;
+    // Records have a handful of keys: their entries are gathered without a heap block.
+    QVarLengthArray<PlistDictionary::Entry, 8> entries;
+    quint64 i = 0;
+    if (m_compact && size_t(depth) < m_shapes.size() && length > 0 &&
+        m_shapes[size_t(depth)].length == length &&
+        std::memcmp(m_data + at, m_data + m_shapes[size_t(depth)].keyReferences,
+                    length * refSize) == 0) {
+        // The values are read at the next depth, which leaves this depth's shape alone.
+        QVarLengthArray<QVariant, 8> read;
+        for (; i < length; ++i) {
+            if (!grow(size, {0, m_shapes[size_t(depth)].keyText[qsizetype(i)]}))
+                return {};
+            QVariant value = object(readUInt(values + i * refSize, m_refSize), depth + 1, size);
+            if (!value.isValid())
+                break;
+            read.append(std::move(value));
+        }
+        const Shape &shape = m_shapes[size_t(depth)];
+        if (i == length)
+            return QVariant::fromValue(PlistDictionary::Builder::build(shape.layout, read));
+        // A value that cannot be read: the dictionary is made without it, as any other.
+        for (qsizetype j = 0; j < read.size(); ++j)
+            entries.emplace_back(shape.keys.at(j), std::move(read[j]));
+        if (!leaveOut())
+            return {};
+        ++i;
+    }
+
+    const bool fromStart = i == 0;
+    bool plain = fromStart; // every key a text and every value read
+    QStringList keys;
+    QVarLengthArray<quint64, 8> keyText;
+    QVariantMap map;
+    for (; i < length; ++i) {
+        // A key counts its text, not as a value of its own.
+        Expanded keySize;
+        const QVariant key = object(readUInt(at + i * refSize, m_refSize), depth + 1, &keySize);
+        if (!grow(size, {0, keySize.text}))
+            return {};
+        QVariant value = key.typeId() == QMetaType::QString
+                             ? object(readUInt(values + i * refSize, m_refSize), depth + 1, size)
+                             : QVariant();
+        if (!value.isValid()) {
+            if (!leaveOut())
+                return {};
+            plain = false;
+            continue;
+        }
+        if (m_compact) {
+            if (plain) {
+                keys.append(key.toString());
+                keyText.append(keySize.text);
+            }
+            entries.emplace_back(key.toString(), std::move(value));
+        } else {
+            map.insert(key.toString(), std::move(value));
+        }
+    }
+    if (!m_compact)
+        return map;
+
+    if (!plain) {
+        if (size_t(depth) < m_shapes.size())
+            m_shapes[size_t(depth)].length = 0;
+        return QVariant::fromValue(m_dictionaries.build(entries));
+    }
+    if (m_shapes.size() <= size_t(depth))
+        m_shapes.resize(size_t(depth) + 1);
+    Shape &shape = m_shapes[size_t(depth)];
+    shape.keyReferences = at;
+    shape.length = length;
+    shape.keys = std::move(keys);
+    shape.keyText = std::move(keyText);
+    return QVariant::fromValue(m_dictionaries.build(entries, &shape.layout));
 }
 
 // The low nibble of the marker, or when it is 0xF, an integer object that follows.

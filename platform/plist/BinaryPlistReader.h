@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QVariant>
+#include <QtEndian>
 
 #include <vector>
 
@@ -33,6 +34,16 @@ private:
     quint64 offsetOf(quint64 index) const;
     qint64 extentOf(quint64 offset, int refSize) const;
     void countReferences();
+    void countReference(quint64 target)
+    {
+        if (target < m_count && m_references[target] < 2)
+            ++m_references[target];
+    }
+    template <typename Unsigned> void countEach(const uchar *from, quint64 count)
+    {
+        for (quint64 i = 0; i < count; ++i)
+            countReference(qFromBigEndian<Unsigned>(from + i * sizeof(Unsigned)));
+    }
     QVariant object(quint64 index, int depth, Expanded *size);
     QVariant decode(quint64 offset, int depth, Expanded *size);
     bool grow(Expanded *size, const Expanded &part);
@@ -60,4 +71,18 @@ private:
     bool m_tooLarge = false;
     const bool m_compact;
     PlistDictionary::Builder m_dictionaries;
+    // The last dictionary read at each depth, when all its keys were texts and no value was
+    // left out. A writer that writes each key once gives the records of a list the very same
+    // key references: a dictionary that has those takes the layout of the last one and its
+    // keys are not read again.
+    struct Shape
+    {
+        quint64 keyReferences = 0; // where the references to its keys begin in the file
+        quint64 length = 0;        // none: nothing to take
+        QStringList keys;          // in the order of the file
+        QVarLengthArray<quint64, 8> keyText;
+        PlistDictionary::Builder::Layout layout;
+    };
+    std::vector<Shape> m_shapes;
+    QVariant decodeDictionary(quint64 at, quint64 length, int depth, Expanded *size);
 };

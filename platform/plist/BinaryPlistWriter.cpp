@@ -4,15 +4,19 @@
 #include "PropertyList.h"
 
 #include <QDateTime>
+#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
 constexpr quint8 ContainerArray = 0xA0;
 constexpr quint8 ContainerDict = 0xD0;
 constexpr quint8 Scalar = 0;
+constexpr quint8 TextAscii = 0x50;
+constexpr quint8 TextWide = 0x60;
 constexpr qint64 ReferenceDate = 978307200000; // 2001-01-01T00:00:00Z in ms since 1970
 
 int bytesFor(quint64 value)
@@ -33,6 +37,67 @@ void appendUInt(QByteArray *out, quint64 value, int size)
     for (int i = size - 1; i >= 0; --i, value >>= 8)
         bytes[i] = char(value);
     out->append(bytes, size);
+}
+
+// Big-endian at a place reserved for it; the place after it.
+char *putUInt(char *at, quint64 value, int size)
+{
+    switch (size) {
+    case 1:
+        *at = char(value);
+        break;
+    case 2:
+        qToBigEndian(quint16(value), at);
+        break;
+    case 4:
+        qToBigEndian(quint32(value), at);
+        break;
+    default:
+        qToBigEndian(value, at);
+        break;
+    }
+    return at + size;
+}
+
+// A run of references of one size: most of a station list's document, so the size is fixed
+// for the loop.
+template <int Size> char *putRefs(char *at, const qsizetype *refs, quint64 count)
+{
+    for (quint64 r = 0; r < count; ++r)
+        at = putUInt(at, quint64(refs[r]), Size);
+    return at;
+}
+
+char *putRefs(char *at, const qsizetype *refs, quint64 count, int size)
+{
+    switch (size) {
+    case 1:
+        return putRefs<1>(at, refs, count);
+    case 2:
+        return putRefs<2>(at, refs, count);
+    case 4:
+        return putRefs<4>(at, refs, count);
+    default:
+        return putRefs<8>(at, refs, count);
+    }
+}
+
+// The bytes of a marker with its length, as appendLength() writes it.
+qsizetype lengthSize(quint64 length)
+{
+    return length < 0x0F ? 1 : 2 + bytesFor(length);
+}
+
+char *putLength(char *at, quint8 marker, quint64 length)
+{
+    if (length < 0x0F) {
+        *at = char(marker | length);
+        return at + 1;
+    }
+    *at++ = char(marker | 0x0F);
+    const int size = bytesFor(length);
+    *at++ = char(0x10 | std::countr_zero(unsigned(size)));
+    return putUInt(at, length, size);
 }
 
 // Whether a container holds another: only such containers can make a value expand beyond
@@ -74,14 +139,28 @@ QByteArray BinaryPlistWriter::write(const QVariant &value, const std::atomic<boo
 {
     BinaryPlistWriter writer;
     writer.m_cancel = cancel;
-    if (writer.add(value, 0) < 0)
+    QByteArray out;
+    if (writer.add(value, 0) < 0 || !writer.finish(&out, nullptr))
         return {};
-    return writer.finish();
+    return out;
+}
+
+bool BinaryPlistWriter::write(const QVariant &value, const Sink &sink,
+                              const std::atomic<bool> *cancel)
+{
+    BinaryPlistWriter writer;
+    writer.m_cancel = cancel;
+    QByteArray buffer;
+    return writer.add(value, 0) >= 0 && writer.finish(&buffer, &sink);
 }
 
 qsizetype BinaryPlistWriter::addScalar()
 {
-    m_objects.push_back({Scalar, m_scalars.size(), 0});
+    Object object;
+    object.first = m_scalars.size();
+    object.count = 0;
+    object.marker = Scalar;
+    m_objects.push_back(object);
     return qsizetype(m_objects.size()) - 1;
 }
 
@@ -99,34 +178,47 @@ qsizetype BinaryPlistWriter::addBool(bool value)
 // repeated: keys, and values whose text is shared with other copies (a tag read from a file,
 // a constant). A text held by one value alone (most names and addresses) is written
 // without looking it up: a table of millions of them cost more than the rest of a write.
-qsizetype BinaryPlistWriter::addString(const QString &text, bool repeated)
+qsizetype BinaryPlistWriter::addString(const QString &text, bool repeated, bool lasting)
 {
     if (repeated) {
         const auto found = m_strings.constFind(text);
         if (found != m_strings.cend())
             return found.value();
     }
-    const qsizetype index = addScalar();
-    if (repeated)
-        m_strings.insert(text, index);
-
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();
-    bool ascii = true;
-    for (qsizetype i = 0; i < size && ascii; ++i)
-        ascii = chars[i] < 0x80;
-    appendLength(&m_scalars, ascii ? 0x50 : 0x60, quint64(size));
-    const qsizetype at = m_scalars.size();
-    m_scalars.resize(at + (ascii ? size : 2 * size));
-    char *out = m_scalars.data() + at;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (ascii) {
-            *out++ = char(chars[i]);
-        } else {
-            *out++ = char(chars[i] >> 8);
-            *out++ = char(chars[i]);
+    // All of it, without stopping at the first wide character: the loop is then one the
+    // compiler does many characters at a time.
+    char16_t bits = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        bits |= chars[i];
+    const bool ascii = bits < 0x80;
+
+    qsizetype index;
+    if (lasting) {
+        Object object;
+        object.text = chars;
+        object.count = size;
+        object.marker = ascii ? TextAscii : TextWide;
+        m_objects.push_back(object);
+        index = qsizetype(m_objects.size()) - 1;
+    } else {
+        index = addScalar();
+        appendLength(&m_scalars, ascii ? TextAscii : TextWide, quint64(size));
+        const qsizetype at = m_scalars.size();
+        m_scalars.resize(at + (ascii ? size : 2 * size));
+        char *out = m_scalars.data() + at;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (ascii) {
+                *out++ = char(chars[i]);
+            } else {
+                *out++ = char(chars[i] >> 8);
+                *out++ = char(chars[i]);
+            }
         }
     }
+    if (repeated)
+        m_strings.insert(text, index);
     return index;
 }
 
@@ -190,7 +282,7 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
     case Kind::Date: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid() || date.toUTC().date().year() < 1 || date.toUTC().date().year() > 9999)
-            return addString(QString());
+            return addString(QString(), true, false);
         const qsizetype index = addScalar();
         const double seconds = double(date.toMSecsSinceEpoch() - ReferenceDate) / 1000;
         m_scalars.append(char(0x33));
@@ -211,31 +303,46 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
     case Kind::Array: {
         if (depth >= PropertyList::MaxDepth)
             return -1;
+        // The references go straight to their place, reserved before the items add theirs.
         const qsizetype index = qsizetype(m_objects.size());
-        m_objects.push_back({ContainerArray, 0, 0});
-        const size_t base = m_pending.size();
-        for (const QVariant &item : value.toList()) {
-            const qsizetype child = add(item, depth + 1);
+        QVariantList list = value.toList();
+        const qsizetype count = list.size();
+        const qsizetype first = qsizetype(m_refs.size());
+        Object object;
+        object.first = first;
+        object.count = count;
+        object.marker = ContainerArray;
+        m_objects.push_back(object);
+        m_refs.resize(size_t(first + count));
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype child = add(list.at(i), depth + 1);
             if (child < 0)
                 return -1;
-            m_pending.push_back(child);
+            m_refs[size_t(first + i)] = child;
         }
-        m_objects[size_t(index)] = {ContainerArray, qsizetype(m_refs.size()),
-                                    qsizetype(m_pending.size() - base)};
-        m_refs.insert(m_refs.end(), m_pending.begin() + qsizetype(base), m_pending.end());
-        m_pending.resize(base);
+        // A list made for the writing (from a list of texts) holds texts written from it.
+        if (value.typeId() != QMetaType::QVariantList)
+            m_made.push_back(std::move(list));
         return index;
     }
     case Kind::Dict: {
         if (depth >= PropertyList::MaxDepth)
             return -1;
         const qsizetype index = qsizetype(m_objects.size());
-        m_objects.push_back({ContainerDict, 0, 0});
-        const size_t base = m_pending.size();
-        qsizetype count = 0;
-        if (value.metaType() == QMetaType::fromType<PlistDictionary>()) {
-            const auto &dict = *static_cast<const PlistDictionary *>(value.constData());
-            count = dict.size();
+        const bool compact = value.metaType() == QMetaType::fromType<PlistDictionary>();
+        const auto &dict = *static_cast<const PlistDictionary *>(value.constData());
+        // Read in place, not through a copy, so that its texts are seen as shared or not just
+        // as in the compact form, and written alike.
+        const auto &map = *static_cast<const QVariantMap *>(value.constData());
+        const qsizetype count = compact ? dict.size() : map.size();
+        const qsizetype first = qsizetype(m_refs.size());
+        Object object;
+        object.first = first;
+        object.count = count;
+        object.marker = ContainerDict;
+        m_objects.push_back(object);
+        m_refs.resize(size_t(first + 2 * count));
+        if (compact) {
             // The records of a list share one list of keys: its keys are looked up once.
             if (dict.keysData() != m_lastKeys || qsizetype(m_lastKeyIndices.size()) != count) {
                 m_lastKeyIndices.clear();
@@ -243,30 +350,28 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
                     m_lastKeyIndices.push_back(addString(dict.keyAt(i)));
                 m_lastKeys = dict.keysData();
             }
-            m_pending.insert(m_pending.end(), m_lastKeyIndices.begin(), m_lastKeyIndices.end());
+            std::copy(m_lastKeyIndices.begin(), m_lastKeyIndices.end(),
+                      m_refs.begin() + qsizetype(first));
             for (qsizetype i = 0; i < count; ++i) {
                 const qsizetype child = add(dict.valueAt(i), depth + 1);
                 if (child < 0)
                     return -1;
-                m_pending.push_back(child);
+                m_refs[size_t(first + count + i)] = child;
             }
         } else {
-            // Read in place, not through a copy, so that its texts are seen as shared or
-            // not just as in the compact form, and written alike.
-            const auto &map = *static_cast<const QVariantMap *>(value.constData());
-            count = map.size();
-            for (auto it = map.cbegin(); it != map.cend(); ++it)
-                m_pending.push_back(addString(it.key()));
-            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            qsizetype i = 0;
+            for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
+                const qsizetype key = addString(it.key());
+                m_refs[size_t(first + i)] = key;
+            }
+            i = 0;
+            for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
                 const qsizetype child = add(it.value(), depth + 1);
                 if (child < 0)
                     return -1;
-                m_pending.push_back(child);
+                m_refs[size_t(first + count + i)] = child;
             }
         }
-        m_objects[size_t(index)] = {ContainerDict, qsizetype(m_refs.size()), count};
-        m_refs.insert(m_refs.end(), m_pending.begin() + qsizetype(base), m_pending.end());
-        m_pending.resize(base);
         return index;
     }
     case Kind::Uid: {
@@ -280,7 +385,7 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
     case Kind::Other:
         break;
     }
-    return addString(value.canConvert<QString>() ? value.toString() : QString());
+    return addString(value.canConvert<QString>() ? value.toString() : QString(), true, false);
 }
 
 void BinaryPlistWriter::appendLength(QByteArray *out, quint8 marker, quint64 length) const
@@ -293,7 +398,7 @@ void BinaryPlistWriter::appendLength(QByteArray *out, quint8 marker, quint64 len
     appendInteger(out, qint64(length));
 }
 
-QByteArray BinaryPlistWriter::finish()
+bool BinaryPlistWriter::finish(QByteArray *out, const Sink *sink)
 {
     // Scalars were added to m_scalars one after the other, so each ends where the next
     // one starts.
@@ -307,36 +412,103 @@ QByteArray BinaryPlistWriter::finish()
 
     const quint64 count = m_objects.size();
     const int refSize = bytesFor(count - 1);
+    // The size of every object first, so that the document is written in place, in one
+    // block of the right size or in pieces: the offsets' width is known before the first.
+    const auto sizeOf = [refSize](const Object &object) -> qsizetype {
+        switch (object.marker) {
+        case Scalar:
+            return object.count;
+        case TextAscii:
+            return lengthSize(quint64(object.count)) + object.count;
+        case TextWide:
+            return lengthSize(quint64(object.count)) + 2 * object.count;
+        case ContainerDict:
+            return lengthSize(quint64(object.count)) + 2 * object.count * refSize;
+        default:
+            return lengthSize(quint64(object.count)) + object.count * refSize;
+        }
+    };
+    quint64 tableOffset = 8;
+    quint64 lastOffset = 8;
+    for (const Object &object : m_objects) {
+        lastOffset = tableOffset;
+        tableOffset += quint64(sizeOf(object));
+    }
+    const int offsetSize = bytesFor(lastOffset);
+    const qsizetype tableSize = qsizetype(count) * offsetSize + 32;
 
-    QByteArray out;
-    out.reserve(8 + m_scalars.size() + qsizetype(m_refs.size()) * refSize + qsizetype(count) * 9 +
-                32);
-    out.append("bplist00");
-    std::vector<quint64> offsets;
-    offsets.reserve(count);
+    // Handed to a sink, the document goes in pieces of about this size, the offsets last.
+    constexpr qsizetype Piece = 4 << 20;
+    QByteArray table;
+    char *tableAt;
+    if (sink) {
+        *out = QByteArray(Piece, Qt::Uninitialized);
+        table = QByteArray(tableSize, Qt::Uninitialized);
+        tableAt = table.data();
+    } else {
+        *out = QByteArray(qsizetype(tableOffset) + tableSize, Qt::Uninitialized);
+        tableAt = out->data() + tableOffset;
+    }
+    qsizetype used = 0;
+    quint64 handed = 0; // the bytes handed to the sink so far
+    // Room for size bytes more, after what the sink was handed if it needs to be.
+    const auto room = [&](qsizetype size) -> char * {
+        if (sink && used + size > out->size()) {
+            if (!(*sink)(out->constData(), used))
+                return nullptr;
+            handed += quint64(used);
+            used = 0;
+            if (size > out->size())
+                out->resize(size);
+        }
+        char *at = out->data() + used;
+        used += size;
+        return at;
+    };
+
+    std::memcpy(room(8), "bplist00", 8);
     for (size_t i = 0; i < count; ++i) {
         const Object &object = m_objects[i];
-        offsets.push_back(quint64(out.size()));
-        if (object.marker == Scalar) {
-            out.append(m_scalars.constData() + object.first, object.count);
-            continue;
+        char *at = room(sizeOf(object));
+        if (!at)
+            return false;
+        tableAt = putUInt(tableAt, handed + quint64(at - out->constData()), offsetSize);
+        switch (object.marker) {
+        case Scalar:
+            std::memcpy(at, m_scalars.constData() + object.first, size_t(object.count));
+            break;
+        case TextAscii:
+            at = putLength(at, TextAscii, quint64(object.count));
+            for (qsizetype c = 0; c < object.count; ++c)
+                at[c] = char(object.text[c]);
+            break;
+        case TextWide:
+            at = putLength(at, TextWide, quint64(object.count));
+            for (qsizetype c = 0; c < object.count; ++c) {
+                *at++ = char(object.text[c] >> 8);
+                *at++ = char(object.text[c]);
+            }
+            break;
+        default: {
+            const quint64 refs =
+                object.marker == ContainerDict ? 2 * quint64(object.count) : quint64(object.count);
+            at = putLength(at, object.marker, quint64(object.count));
+            putRefs(at, m_refs.data() + object.first, refs, refSize);
+            break;
         }
-        const quint64 refs =
-            object.marker == ContainerDict ? 2 * quint64(object.count) : quint64(object.count);
-        appendLength(&out, object.marker, quint64(object.count));
-        for (quint64 r = 0; r < refs; ++r)
-            appendUInt(&out, quint64(m_refs[size_t(object.first) + r]), refSize);
+        }
+        // A write that a newer one replaces stops here as well.
+        if ((i & 0xFFFF) == 0 && m_cancel && m_cancel->load(std::memory_order_relaxed))
+            return false;
     }
-
-    const quint64 tableOffset = quint64(out.size());
-    const int offsetSize = bytesFor(offsets.back());
-    for (quint64 offset : offsets)
-        appendUInt(&out, offset, offsetSize);
-    out.append(6, '\0');
-    out.append(char(offsetSize));
-    out.append(char(refSize));
-    appendUInt(&out, count, 8);
-    appendUInt(&out, 0, 8); // the top object is the first
-    appendUInt(&out, tableOffset, 8);
-    return out;
+    std::memset(tableAt, 0, 6);
+    tableAt += 6;
+    *tableAt++ = char(offsetSize);
+    *tableAt++ = char(refSize);
+    tableAt = putUInt(tableAt, count, 8);
+    tableAt = putUInt(tableAt, 0, 8); // the top object is the first
+    putUInt(tableAt, tableOffset, 8);
+    if (sink)
+        return (*sink)(out->constData(), used) && (*sink)(table.constData(), tableSize);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // Writes binary property lists ("bplist00") in one pass over the value. Equal strings are
@@ -19,29 +20,41 @@ public:
     // Empty when the value is nested deeper than PropertyList::MaxDepth, or when cancel
     // (looked at now and then) is set.
     static QByteArray write(const QVariant &value, const std::atomic<bool> *cancel = nullptr);
+    // The same document handed to sink in pieces as it is made, so that a caller can put
+    // each on disk while the next is made. Nothing is handed to it when the value is nested
+    // too deeply. False then, when cancel is set, or when sink returns false (which ends it).
+    using Sink = std::function<bool(const char *bytes, qsizetype size)>;
+    static bool write(const QVariant &value, const Sink &sink,
+                      const std::atomic<bool> *cancel = nullptr);
 
 private:
-    // An object is either count bytes at first in m_scalars, or a container whose
-    // references are m_refs[first, first + count) (a dict's keys, then its values: 2 * count).
+    // An object is count bytes at first in m_scalars, a text written from where its QString
+    // holds it (count characters at text), or a container whose references are
+    // m_refs[first, first + count) (a dict's keys, then its values: 2 * count).
     struct Object
     {
-        quint8 marker;
-        qsizetype first;
+        union {
+            qsizetype first;
+            const char16_t *text;
+        };
         qsizetype count;
+        quint8 marker;
     };
 
     qsizetype add(const QVariant &value, int depth);
     qsizetype addValue(PropertyList::Kind kind, const QVariant &value, int depth);
     qsizetype addScalar();
-    qsizetype addString(const QString &text, bool repeated = true);
+    // A text that outlives the writer (one inside the value written) is read where it is
+    // when the document is put together, not copied twice.
+    qsizetype addString(const QString &text, bool repeated = true, bool lasting = true);
     qsizetype addBool(bool value);
     void appendLength(QByteArray *out, quint8 marker, quint64 length) const;
-    QByteArray finish();
+    bool finish(QByteArray *out, const Sink *sink);
 
     std::vector<Object> m_objects;
     std::vector<qsizetype> m_refs;
-    std::vector<qsizetype> m_pending;
     QByteArray m_scalars;
+    std::vector<QVariantList> m_made; // lists made to be written, whose texts are read late
     QHash<QString, qsizetype> m_strings;
     QHash<PropertyList::Identity, qsizetype> m_shared;
     const void *m_lastKeys = nullptr; // the key list of the last dict, and its keys' objects

@@ -1,6 +1,8 @@
 #include "PlistDictionary.h"
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -9,9 +11,16 @@ namespace {
 const bool ConverterRegistered =
     QMetaType::registerConverter<PlistDictionary, QVariantMap>(&PlistDictionary::toMap);
 
+// Record keys are short words, often all of one length: the first characters tell most of them
+// apart, and the rest are compared without a call into Qt for every key of every lookup.
 bool sameKey(const QString &a, const QString &b)
 {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    if (a.size() != b.size())
+        return false;
+    const QChar *x = a.constData();
+    const QChar *y = b.constData();
+    return x == y || a.isEmpty() ||
+           (x[0] == y[0] && std::memcmp(x, y, size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 } // namespace
@@ -103,25 +112,40 @@ PlistDictionary PlistDictionary::of(const QVariant &value)
     return {};
 }
 
-PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries)
+PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries, Layout *layout)
 {
     PlistDictionary dictionary;
+    if (layout) {
+        layout->keys.clear();
+        layout->from.clear();
+        layout->entries = qsizetype(entries.size());
+    }
     if (entries.empty())
         return dictionary;
-    const auto byKey = [](const Entry &a, const Entry &b) { return a.first < b.first; };
-    if (!std::is_sorted(entries.begin(), entries.end(), byKey))
-        std::stable_sort(entries.begin(), entries.end(), byKey);
+    // The positions of the entries in key order: sorting them rather than the entries tells
+    // the layout where each value came from.
+    const qsizetype count = qsizetype(entries.size());
+    QVarLengthArray<qsizetype, 8> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    const auto byKey = [entries](qsizetype a, qsizetype b) {
+        return entries[size_t(a)].first < entries[size_t(b)].first;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), byKey))
+        std::stable_sort(order.begin(), order.end(), byKey);
 
     dictionary.m_d = new Data;
     Data &data = *dictionary.m_d;
-    data.values.reserve(qsizetype(entries.size()));
+    data.values.reserve(count);
     QStringList keys;
-    keys.reserve(qsizetype(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first)
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        Entry &entry = entries[size_t(order[i])];
+        if (i + 1 < count && entries[size_t(order[i + 1])].first == entry.first)
             continue; // the later one wins
-        keys.append(std::move(entries[i].first));
-        data.values.append(std::move(entries[i].second));
+        keys.append(std::move(entry.first));
+        data.values.append(std::move(entry.second));
+        if (layout)
+            layout->from.append(order[i]);
     }
     const bool sameAsLast = keys.size() == m_lastKeys.size() &&
                             std::equal(keys.cbegin(), keys.cend(), m_lastKeys.cbegin(), sameKey);
@@ -131,5 +155,22 @@ PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries)
         data.keys = std::move(keys);
         m_lastKeys = data.keys;
     }
+    if (layout)
+        layout->keys = data.keys;
+    return dictionary;
+}
+
+PlistDictionary PlistDictionary::Builder::build(const Layout &layout, std::span<QVariant> values)
+{
+    Q_ASSERT(qsizetype(values.size()) == layout.entries);
+    PlistDictionary dictionary;
+    if (layout.keys.isEmpty())
+        return dictionary;
+    dictionary.m_d = new Data;
+    Data &data = *dictionary.m_d;
+    data.keys = layout.keys;
+    data.values.reserve(layout.from.size());
+    for (const qsizetype from : layout.from)
+        data.values.append(std::move(values[size_t(from)]));
     return dictionary;
 }

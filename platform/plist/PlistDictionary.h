@@ -61,7 +61,19 @@ public:
     class Builder
     {
     public:
-        PlistDictionary build(std::span<Entry> entries);
+        // What a built dictionary was made of: its key list and, for each of its keys, the
+        // entry whose value it took. A reader that meets the same keys in the same order
+        // again makes the next dictionary from its values alone.
+        struct Layout
+        {
+            QStringList keys;
+            QVarLengthArray<qsizetype, 8> from;
+            qsizetype entries = 0;
+        };
+
+        PlistDictionary build(std::span<Entry> entries, Layout *layout = nullptr);
+        // The values in the order of the entries the layout was made from, as many.
+        static PlistDictionary build(const Layout &layout, std::span<QVariant> values);
 
     private:
         QStringList m_lastKeys;

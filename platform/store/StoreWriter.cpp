@@ -33,10 +33,8 @@ QByteArray temporaryName(const QByteArray &path)
     return name;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, const char *at, qsizetype left)
 {
-    const char *at = bytes.constData();
-    qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, at, size_t(left));
         if (written < 0 && errno == EINTR)
@@ -137,23 +135,41 @@ void StoreWriter::run()
 
 StoreWriter::Outcome StoreWriter::write(const QVariantMap &snapshot, QString *reason)
 {
-    const QByteArray bytes = BinaryPlistWriter::write(snapshot, &m_superseded);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Each piece goes to the disk as soon as it is made, so that the disk writes while the
+    // rest is made and the sync at the end finds little left to do: a long list is written
+    // in about the time the slower of the two takes, not in the sum of both.
+    const bool written = writeFile(
+        m_path,
+        [&](const BinaryPlistWriter::Sink &sink) {
+            return BinaryPlistWriter::write(snapshot, sink, &m_superseded);
+        },
+        reason);
+    if (written)
+        return Outcome::Written;
     if (m_superseded)
         return Outcome::Superseded;
-    // Only a value nested deeper than a property list may be gives nothing; the old file
-    // is better than an empty one.
-    if (bytes.isEmpty())
+    // Only a value nested deeper than a property list may be gives up with no reason of the
+    // system's; the old file is better than an empty one.
+    if (reason->isEmpty())
         *reason = QStringLiteral("the settings are nested too deeply to be written");
-    else
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (bytes.isEmpty() || !writeFile(m_path, bytes, reason)) {
-        Log::write(QStringLiteral("Could not write the settings to %1: %2").arg(m_path, *reason));
-        return Outcome::Failed;
-    }
-    return Outcome::Written;
+    Log::write(QStringLiteral("Could not write the settings to %1: %2").arg(m_path, *reason));
+    return Outcome::Failed;
 }
 
 bool StoreWriter::writeFile(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    return writeFile(
+        path,
+        [&bytes](const BinaryPlistWriter::Sink &sink) {
+            return sink(bytes.constData(), bytes.size());
+        },
+        reason);
+}
+
+bool StoreWriter::writeFile(const QString &path,
+                            const std::function<bool(const BinaryPlistWriter::Sink &)> &produce,
+                            QString *reason)
 {
     // A settings file kept among the user's dotfiles may be a link: the link stays.
     QString target = path;
@@ -178,9 +194,31 @@ bool StoreWriter::writeFile(const QString &path, const QByteArray &bytes, QStrin
     bool ok = true;
     if (::stat(final.constData(), &existing) == 0)
         ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (!ok)
         *reason = systemReason();
+    if (ok) {
+        // Written out as it comes, in runs the disk is told to start on at once.
+        constexpr off_t Run = 8 << 20;
+        off_t at = 0;
+        off_t started = 0;
+        ok = produce([&](const char *bytes, qsizetype size) {
+            if (!writeAll(fd, bytes, size)) {
+                *reason = systemReason();
+                return false;
+            }
+            at += size;
+            if (at - started >= Run) {
+                ::sync_file_range(fd, started, at - started, SYNC_FILE_RANGE_WRITE);
+                started = at;
+            }
+            return true;
+        });
+        // A producer that gives up for a reason of its own leaves the reason empty.
+        if (ok && ::fsync(fd) != 0) {
+            ok = false;
+            *reason = systemReason();
+        }
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         *reason = systemReason();

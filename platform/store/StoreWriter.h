@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BinaryPlistWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
@@ -39,6 +41,12 @@ public:
     // QSaveFile names them (the path, a dot and six letters or digits). A path that is a
     // symbolic link has its target replaced. On failure, reason says why.
     static bool writeFile(const QString &path, const QByteArray &bytes, QString *reason);
+    // The same with bytes that produce hands to its sink as it makes them: each piece goes
+    // to the file at once. A producer that returns false leaves the old file; reason stays
+    // empty unless the system gave one.
+    static bool writeFile(const QString &path,
+                          const std::function<bool(const BinaryPlistWriter::Sink &)> &produce,
+                          QString *reason);
 
 private:
     enum class Outcome { Written, Failed, Superseded };

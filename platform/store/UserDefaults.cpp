@@ -41,9 +41,9 @@ UserDefaults::Loaded UserDefaults::load(const QString &path)
     case RegularFile::Outcome::NotRegular:
         return {{}, true, QStringLiteral("it is not a regular file")};
     case RegularFile::Outcome::Failed:
-        Log::write(QStringLiteral("Could not read the settings file %1: %2; starting without it")
-                       .arg(path, file.error));
-        return {};
+        // A file that is there but cannot be opened (no permission, a loop of links) may hold
+        // every station: it is kept aside like a malformed one, never written over.
+        return {{}, true, QStringLiteral("it cannot be opened: %1").arg(file.error)};
     case RegularFile::Outcome::Read:
         break;
     }

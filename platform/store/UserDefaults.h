@@ -30,6 +30,8 @@ public:
     QString path() const { return m_path; }
 
     QVariant value(const QString &key) const { return values().value(key); }
+    // Every value, sharing their data with the ones held.
+    QVariantMap dictionaryRepresentation() const { return values(); }
     QString string(const QString &key) const;
     // A value equal to the one held already changes nothing and writes nothing.
     void setValue(const QString &key, const QVariant &value);

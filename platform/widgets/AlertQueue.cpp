@@ -78,11 +78,14 @@ void AlertQueue::showNext()
     box->setInformativeText(alert.informative);
     dress(box, QMessageBox::Warning);
     m_current = box;
-    // Closed by its button or by Escape: the next one follows once this one is gone.
+    // Closed by its button or by Escape: the next one follows once this one is gone, from the
+    // event loop. Not at once: a quit closes the alert on screen and then the window, and an
+    // alert opened in between would be closed in turn, and so on through the whole queue,
+    // each one costing more than the last while the closed ones wait to be deleted.
     connect(box, &QMessageBox::finished, this, [this, box] {
         if (m_current == box)
             m_current = nullptr;
-        showNext();
+        QMetaObject::invokeMethod(this, &AlertQueue::showNext, Qt::QueuedConnection);
     });
     box->open();
     // The box takes its final size as it shows, after the toolkit placed it: over the middle

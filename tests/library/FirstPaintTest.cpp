@@ -2,11 +2,38 @@
 #include "Harness.h"
 #include "TrayIcon.h"
 
+#include <QFile>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+bool gstreamerMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libgstreamer-1.0.so");
+}
+
+// Notes, at a widget's first paint, whether GStreamer was mapped by then.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *widget) { widget->installEventFilter(this); }
+
+    bool painted = false;
+    bool mappedAtPaint = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            mappedAtPaint = gstreamerMapped();
+        }
+        return false;
+    }
+};
 
 // Works wait for the paint, run once, and run in the order they were given: the window's
 // icon is set by the first and taken by the tray in a later one.
@@ -39,6 +66,19 @@ TEST(FirstPaint, TheWindowIconComesAfterThePaintAndTheTrayShowsIt)
     auto *tray = h.delegate->trayIcon()->findChild<QSystemTrayIcon *>();
     ASSERT_NE(tray, nullptr);
     EXPECT_FALSE(tray->icon().isNull());
+}
+
+// GStreamer is no part of the start: it is started once the window is on screen, on a thread
+// of its own, whether a station is played or not.
+TEST(FirstPaint, GStreamerStartsAfterThePaintWithoutAPlay)
+{
+    ASSERT_FALSE(gstreamerMapped());
+    Harness h;
+    h.startWith({station("a", "Jazz")});
+    PaintWatch watch(h.window->table()->viewport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.painted; }, 10000));
+    EXPECT_FALSE(watch.mappedAtPaint) << "GStreamer was mapped before the first paint";
+    EXPECT_TRUE(QTest::qWaitFor(gstreamerMapped, 30000)) << "GStreamer was never started";
 }
 
 } // namespace

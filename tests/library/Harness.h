@@ -84,12 +84,13 @@ public:
     // waits until its launch has stored the list in the store's binary form: the store must
     // hold it in another form, or a marker the launch resets, beforehand.
     bool startProgram(QProcess &program,
-                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                      const QStringList &arguments = {})
     {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VELMORA_EXECUTABLE), {});
+        program.start(QStringLiteral(VELMORA_EXECUTABLE), arguments);
         if (!program.waitForStarted())
             return false;
         auto rewritten = [this] {

@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTranslator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -194,6 +197,24 @@ TEST_F(LaunchTest, MarkersAreResetAtLaunchAndQuitAndHeldIsStoredAtQuit)
     EXPECT_EQ(selectedTag(), "Jazz");
     EXPECT_EQ(shownNames(), QStringList{"a"});
     EXPECT_EQ(window->bank()->content().size(), 2);
+}
+
+// The launch's own write waits for the window's first paint, and then comes without any
+// further change: a list whose markers the launch reset is on disk reset.
+TEST_F(LaunchTest, MarkersResetAtLaunchReachTheDiskOnceTheWindowHasPainted)
+{
+    startWith({station("a", "Jazz", Station::Playing), station("b", "Rock", Station::Failed)});
+    const auto resetOnDisk = [this] {
+        QFile f(storePath());
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QVariantList cast = PropertyList::read(f.readAll()).toMap().value("cast").toList();
+        return cast.size() == 2 &&
+               std::all_of(cast.cbegin(), cast.cend(), [](const QVariant &station) {
+                   return station.toMap().value(Station::Stat) == QString();
+               });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(resetOnDisk, 30000));
 }
 
 TEST_F(LaunchTest, QuittingWithAllStoresItsTitle)

@@ -189,4 +189,46 @@ TEST(ArrayControllerRecords, FilterOverListsOfAnyLength)
     }
 }
 
+// Records that hold the value already keep their data shared with an earlier copy (the store's
+// last snapshot); every other record, whatever it held under the key, ends with the value.
+TEST(ArrayControllerRecords, SetValueForAllWritesOnlyTheRecordsThatDiffer)
+{
+    const QString stat = QStringLiteral("stat");
+    const auto with = [&stat](const QVariant &held) {
+        const RecordRef r = record("a", "Jazz");
+        if (held.isValid())
+            r->setValue(stat, held);
+        return r;
+    };
+    const struct
+    {
+        const char *name;
+        QVariant held;
+        QVariant value;
+        bool written;
+    } cases[] = {
+        {"the same text", QString(), QString(), false},
+        {"the same marker", QStringLiteral("\u25B6"), QStringLiteral("\u25B6"), false},
+        {"another text", QStringLiteral("\u25B6"), QString(), true},
+        {"a text of the same length", QStringLiteral("x"), QStringLiteral("y"), true},
+        {"a number", qint64(0), QString(), true},
+        {"the same number", qint64(3), qint64(3), false},
+        {"no value yet", QVariant(), QString(), true},
+        {"nothing set on nothing", QVariant(), QVariant(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordRef r = with(c.held);
+        const QVariant snapshot = r->toVariant();
+        ArrayController list;
+        list.setContent({r});
+        list.setValueForAll(stat, c.value);
+        EXPECT_EQ(r->value(stat), c.value);
+        EXPECT_EQ(r->value(stat).metaType(), c.value.metaType());
+        const bool shared = PlistDictionary::of(snapshot).isSharedWith(r->dictionary());
+        EXPECT_EQ(shared, !c.written);
+        EXPECT_EQ(PlistDictionary::of(snapshot).value(stat), c.held); // the snapshot as it was
+    }
+}
+
 } // namespace

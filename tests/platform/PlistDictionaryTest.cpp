@@ -92,6 +92,14 @@ TEST(PlistDictionary, LooksUpKeysInLargeAndEmptyDictionaries)
     EXPECT_EQ(large.find("key"), nullptr);
     EXPECT_EQ(large.find("key 9 "), nullptr);
 
+    // A record's keys, of one length and some with the same first letters.
+    const QVariantMap small{{"kind", 1}, {"name", 2}, {"stat", 3}, {"stay", 4}, {"", 5}};
+    const PlistDictionary record(small);
+    for (auto it = small.cbegin(); it != small.cend(); ++it)
+        EXPECT_EQ(record.value(QString(it.key().constData(), it.key().size())), it.value());
+    for (const char *absent : {"sta", "stag", "stats", "kine", " ", "Stat"})
+        EXPECT_EQ(record.find(absent), nullptr) << absent;
+
     PlistDictionary empty;
     EXPECT_EQ(empty.find("a"), nullptr);
     EXPECT_FALSE(empty.value("a").isValid());

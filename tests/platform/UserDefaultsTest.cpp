@@ -245,6 +245,54 @@ TEST_F(UserDefaultsTest, OnlyARegularFileIsRead)
     }
 }
 
+// A file that is there but cannot be opened may hold the whole list, as a malformed one may:
+// it is kept aside as it is, the start is empty, and the first write makes a new file.
+TEST_F(UserDefaultsTest, AFileThatCannotBeOpenedIsKeptAsideNotOverwritten)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QByteArray &)> make;
+    } cases[] = {
+        {"no read permission", // refused only to other users than root
+         [](const QByteArray &at) {
+             QFile f(QFile::decodeName(at));
+             return ::geteuid() != 0 && f.open(QIODevice::WriteOnly) && f.write("kept") == 4 &&
+                    ::chmod(at.constData(), 0) == 0;
+         }},
+        {"link to itself",
+         [](const QByteArray &at) { return ::symlink(at.constData(), at.constData()) == 0; }},
+        {"link through a file",
+         [](const QByteArray &at) { return ::symlink("/etc/hostname/x", at.constData()) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath("velmora")).removeRecursively();
+        QDir().mkpath(dir.filePath("velmora"));
+        const QByteArray at = QFile::encodeName(path());
+        if (!c.make(at))
+            continue;
+        struct stat before = {};
+        ASSERT_EQ(::lstat(at.constData(), &before), 0);
+        {
+            UserDefaults defaults(path());
+            EXPECT_FALSE(defaults.value("cast").isValid());
+            defaults.setValue("held", "All");
+            defaults.flush();
+        }
+        ASSERT_EQ(asideFiles().size(), 1);
+        // The same file, moved and not rewritten.
+        struct stat aside = {};
+        const QString asidePath = dir.filePath("velmora/" + asideFiles().first());
+        ASSERT_EQ(::lstat(QFile::encodeName(asidePath).constData(), &aside), 0);
+        EXPECT_EQ(aside.st_ino, before.st_ino);
+        EXPECT_EQ(aside.st_size, before.st_size);
+        EXPECT_EQ(aside.st_mode, before.st_mode);
+        EXPECT_TRUE(QFileInfo(path()).isFile() && !QFileInfo(path()).isSymLink());
+        EXPECT_EQ(PropertyList::read(fileBytes(path())).toMap().value("held"), QVariant("All"));
+    }
+}
+
 TEST(TerminationSignals, TermAndIntQuitTheEventLoop)
 {
     for (int signal : {SIGTERM, SIGINT}) {

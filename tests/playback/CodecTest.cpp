@@ -1,4 +1,5 @@
 #include "Eventually.h"
+#include "Fixtures.h"
 #include "Harness.h"
 #include "LogCapture.h"
 #include "NowPlaying.h"
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -33,6 +36,40 @@ QByteArray encoded(const QString &fileName, const QStringList &codec)
     return file.readAll();
 }
 
+// The sound that reached the sink, as 16-bit mono samples at 44.1 kHz: the sink of the tests
+// below converts whatever the decoder gives to that, and writes it into a file.
+constexpr int SinkRate = 44100;
+
+QByteArray sinkInto(const QString &path)
+{
+    return "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" +
+           QByteArray::number(SinkRate) + " ! filesink sync=true location=" + path.toUtf8();
+}
+
+struct Sound
+{
+    double level; // the root mean square, of full scale
+    double hertz; // from the sign changes
+};
+
+// Of the samples from 0.1 s on, past the silence that encoders put before the first frame.
+Sound heard(const QByteArray &pcm)
+{
+    const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
+    const qsizetype count = pcm.size() / 2;
+    const qsizetype from = SinkRate / 10;
+    if (count <= from + 1)
+        return {0, 0};
+    double sum = 0;
+    int changes = 0;
+    for (qsizetype i = from; i < count; ++i) {
+        sum += double(samples[i]) * samples[i];
+        changes += (samples[i] < 0) != (samples[i - 1] < 0);
+    }
+    const double seconds = double(count - from) / SinkRate;
+    return {std::sqrt(sum / double(count - from)) / 32768, changes / 2 / seconds};
+}
+
 struct Codec
 {
     const char *name;
@@ -42,6 +79,9 @@ struct Codec
     // Served as a radio stream without end, with ICY titles when asked; else as a file of
     // known length by a server that takes no Range requests.
     bool stream;
+    // A file of the fixtures folder, for a format that ffmpeg cannot make, in place of
+    // fileName and options.
+    const char *fixture = nullptr;
 };
 
 void PrintTo(const Codec &codec, std::ostream *out)
@@ -59,14 +99,12 @@ QVariantMap radio(const QString &uris)
 
 } // namespace
 
-// Each common format, made at test time and played by the real program from a loopback
-// server into a sink that keeps the pace of the sound: coming up means GStreamer found a
-// decoder for it and the decoder gave sound.
+// Each common format, made at test time (or a fixture) and played by the real program from a
+// loopback server into a sink that keeps the pace of the sound: coming up means GStreamer found
+// a decoder for it, and the sound that reached the sink is the tone, at its own pitch.
 class Codecs : public ::testing::TestWithParam<Codec>
 {
 protected:
-    static void SetUpTestSuite() { qputenv("VELMORA_AUDIO_SINK", "fakesink sync=true"); }
-
     QString marker() const { return h.window->bank()->content().first()->string(Station::Stat); }
 
     LogCapture log;
@@ -76,8 +114,13 @@ protected:
 TEST_P(Codecs, PlayFromALoopbackServer)
 {
     const Codec codec = GetParam();
-    const QByteArray audio = encoded(QString::fromLatin1(codec.fileName), codec.options);
-    ASSERT_FALSE(audio.isEmpty()) << "ffmpeg made no " << codec.fileName;
+    const QByteArray audio = codec.fixture
+                                 ? fixture(codec.fixture)
+                                 : encoded(QString::fromLatin1(codec.fileName), codec.options);
+    ASSERT_FALSE(audio.isEmpty()) << "no " << codec.fileName;
+    QTemporaryDir dir;
+    const QString pcmPath = dir.filePath(QStringLiteral("sink.pcm"));
+    qputenv("VELMORA_AUDIO_SINK", sinkInto(pcmPath));
     StreamServer server(audio, codec.type);
     server.setTitles({"Encoded Song"});
     h.startWith({radio(server.url(codec.stream ? "/tone.mp3?codec" : "/brief/tone.mp3?codec"))});
@@ -90,6 +133,14 @@ TEST_P(Codecs, PlayFromALoopbackServer)
     if (codec.stream) {
         EXPECT_TRUE(eventually([&] { return h.window->titleLine()->text() == "Encoded Song"; }));
     }
+    // Half a second of sound past the encoder's silence.
+    QFile pcm(pcmPath);
+    ASSERT_TRUE(eventually([&] { return pcm.size() >= SinkRate * 2 * 6 / 10; }));
+    ASSERT_TRUE(pcm.open(QIODevice::ReadOnly));
+    const Sound sound = heard(pcm.readAll());
+    // The tone is made at an eighth of full scale.
+    EXPECT_GT(sound.level, 0.03);
+    EXPECT_NEAR(sound.hertz, 440, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
         Codec{"Mp3WithTitles", "a.mp3", {"-c:a", "libmp3lame"}, "audio/mpeg", true},
         Codec{"AacLcFile", "a.aac", {"-c:a", "aac", "-b:a", "64k"}, "audio/aac", false},
         Codec{"AacLcWithTitles", "a.aac", {"-c:a", "aac"}, "audio/aacp", true},
+        // ffmpeg has no HE-AAC encoder: these were made from the same tone (as a WAV file, mono
+        // and stereo) by fdkaac 1.0.0 on libfdk-aac 2.0.2, `fdkaac -f 2 -p 5 -b 32000` (SBR)
+        // and `-p 29 -b 24000` (SBR and parametric stereo).
+        Codec{"HeAacFile", "he-aac.aac", {}, "audio/aac", false, "he-aac.aac"},
+        Codec{"HeAacWithTitles", "he-aac.aac", {}, "audio/aacp", true, "he-aac.aac"},
+        Codec{"HeAacV2File", "he-aac-v2.aac", {}, "audio/aac", false, "he-aac-v2.aac"},
         Codec{"OggVorbis", "a.ogg", {"-c:a", "libvorbis"}, "audio/ogg", false},
         Codec{"OggOpus", "a.opus", {"-c:a", "libopus"}, "audio/ogg", false},
         Codec{"OggFlac", "a.oga", {"-c:a", "flac"}, "audio/ogg", false},

@@ -185,7 +185,7 @@ void StreamServer::run()
     auto respond = [this, feed, writeAudio](QTcpSocket *socket, const QString &target, bool icy) {
         const QString path = target.section(QLatin1Char('?'), 0, 0);
         const bool tone =
-            path == QLatin1String("/tone.mp3") || path == QLatin1String("/held/tone.mp3") ||
+            path.startsWith(QLatin1String("/tone.")) || path == QLatin1String("/held/tone.mp3") ||
             path == QLatin1String("/once/tone.mp3") || path == QLatin1String("/silent/tone.mp3");
         QByteArray more;
         QByteArrayList titles;

@@ -13,7 +13,8 @@ class QTcpSocket;
 
 // A radio server on 127.0.0.1, on a thread of its own so that it serves while the test's
 // main thread is busy. Paths:
-//   /tone.mp3?...       an MP3 tone, repeated without end
+//   /tone.mp3?...       an MP3 tone, repeated without end (/tone.aac and any other extension:
+//                       the same, for a server given other audio)
 //   /brief/tone.mp3?... the same tone once, as a file of that length
 //   /once/tone.mp3?...  the same tone once, as a stream of no length that the server then ends
 //   /held/tone.mp3?...  the endless tone, but only once release() was called

@@ -106,12 +106,14 @@ TEST_P(TagFlood, PlaysInTheMemoryOfAnOrdinaryStream)
     clock.start();
     const qint64 flooded = peakWhilePlaying(30000);
     const qint64 seconds = clock.elapsed() / 1000 + 1;
+    RecordProperty("ordinaryKiB", int(ordinary));
+    RecordProperty("floodedKiB", int(flooded));
 
-    // GStreamer's ICY demuxer alone needs some 40 MiB more at this rate, and more again
-    // while the queues fill with one-byte buffers; what piled up before were copies of the
-    // tags, over a gigabyte in these 30 s. Under a sanitizer, memory is the sanitizer's.
+    // Within a fifth of the ordinary stream however long it floods: no message of the
+    // pipeline kept, no read of megabytes, no one-byte buffers, no libav mapped by the type
+    // finders. Under a sanitizer, memory is the sanitizer's.
     if (!underSanitizer) {
-        EXPECT_LE(flooded, ordinary * 4) << "KiB resident: " << ordinary << " then " << flooded;
+        EXPECT_LE(flooded, ordinary * 6 / 5) << "KiB resident: " << ordinary << " then " << flooded;
     }
     EXPECT_EQ(playing()->state(), NowPlaying::State::Playing);
     if (flood.changing) {

@@ -1,11 +1,15 @@
 // The GStreamer part of the player: one playbin per player, its bus read synchronously on
 // GStreamer's own threads. Built as a module of its own and loaded at the first play.
+#include "IcyFraming.h"
 #include "PlaybinModule.h"
+#include "ReadSize.h"
 #include "TagPace.h"
 
+#include <gio/gio.h>
 #include <gst/gst.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -234,7 +238,9 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
     }
     if (event >= 0)
         link->tell(event);
-    // Nobody reads the bus asynchronously: passing messages on would only pile them up.
+    // Nobody reads the bus asynchronously: passing messages on would only pile them up. A
+    // message the handler drops is the handler's to free.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -295,6 +301,7 @@ void onSourceSetup(GstElement *, GstElement *source, gpointer data)
             readOnlyOnwards, nullptr, nullptr);
         gst_object_unref(pad);
     }
+    limitReadSizeOf(source);
     std::lock_guard lock(link->mutex);
     if (link->source)
         gst_object_unref(link->source);
@@ -324,6 +331,7 @@ void preferSmallDecoders()
 void onElementSetup(GstElement *, GstElement *element, gpointer)
 {
     paceTagsOf(element);
+    reframeIcyOf(element);
 }
 
 bool initialised()
@@ -334,6 +342,103 @@ bool initialised()
         preferSmallDecoders();
         return bool(gst_type_find_register(nullptr, "velmora-playlist", GST_RANK_PRIMARY,
                                            findPlaylist, nullptr, nullptr, nullptr, nullptr));
+    }();
+    return ok;
+}
+
+// A radio plays sound only: audio and software volume, no video window, no subtitles.
+constexpr guint SoundOnly = (1u << 1) | (1u << 4);
+
+// One silent MPEG-1 layer III frame, mono, 128 kbit/s at 44.1 kHz: this header, then side
+// information and main data of zeros, which decode to silence.
+constexpr guint8 SilentFrameHeader[] = {0xFF, 0xFB, 0x90, 0xC0};
+constexpr gsize SilentFrameSize = 417;
+constexpr gsize SilentFrames = 24;
+
+void feedSilence(GstElement *source, guint, gpointer fed)
+{
+    if (std::exchange(*static_cast<bool *>(fed), true))
+        return;
+    GstBuffer *buffer = gst_buffer_new_and_alloc(SilentFrameSize * SilentFrames);
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        std::memset(map.data, 0, map.size);
+        for (gsize frame = 0; frame < SilentFrames; ++frame)
+            std::memcpy(map.data + frame * SilentFrameSize, SilentFrameHeader,
+                        sizeof SilentFrameHeader);
+        gst_buffer_unmap(buffer, &map);
+    }
+    GstFlowReturn flow;
+    g_signal_emit_by_name(source, "push-buffer", buffer, &flow);
+    gst_buffer_unref(buffer);
+    g_signal_emit_by_name(source, "end-of-stream", &flow);
+}
+
+void onPrimingSource(GstElement *, GstElement *source, gpointer fed)
+{
+    g_signal_connect(source, "need-data", G_CALLBACK(feedSilence), fed);
+}
+
+// Takes silence from memory the way a radio's MP3 goes, from the type finders through
+// decodebin's and playbin's choices of elements to the first preroll, into a sink that plays
+// nothing. Everything GStreamer sets up once for all pipelines (the plugins and their classes,
+// the caps of every candidate element's pads, which it reads from the registry's text at the
+// first question, the threads of its pool) is then ready for the first station.
+void primeOnce()
+{
+    GstElement *pipeline = gst_element_factory_make("playbin", nullptr);
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    if (!pipeline || !sink) {
+        if (sink)
+            gst_object_unref(gst_object_ref_sink(sink));
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return;
+    }
+    bool fed = false;
+    g_object_set(pipeline, "uri", "appsrc://", "audio-sink", sink, "flags", SoundOnly, nullptr);
+    g_signal_connect(pipeline, "source-setup", G_CALLBACK(onPrimingSource), &fed);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    if (GstMessage *message = gst_bus_timed_pop_filtered(
+            bus, 5 * GST_SECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)))
+        gst_message_unref(message);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+}
+
+// What other radio streams go through besides: HTTP with its queue, ICY and ID3 tags, the
+// codecs of Ogg and AAC. Made once, each plugin is loaded and its classes set up; together
+// they map about 2 MiB. Neither libav (its plugin alone maps over a hundred libraries) nor HLS
+// (4 MiB, and rare) is among them.
+const char *const CommonElements[] = {
+    // clang-format off
+    "souphttpsrc", "queue2", "multiqueue", "icydemux", "id3demux", "aacparse", "faad",
+    "oggdemux", "vorbisdec", "opusdec", "flacparse", "flacdec",
+    // clang-format on
+};
+
+void makeOnce(GstElement *element)
+{
+    if (element)
+        gst_object_unref(gst_object_ref_sink(element));
+}
+
+int warmUp(const char *audioSink)
+{
+    static const bool ok = [audioSink] {
+        if (!initialised())
+            return false;
+        primeOnce();
+        for (const char *name : CommonElements)
+            makeOnce(gst_element_factory_make(name, nullptr));
+        makeOnce(gst_parse_bin_from_description(audioSink, TRUE, nullptr));
+        // The first connection would set up GIO's proxy lookup: its modules, the desktop's
+        // proxy settings, libproxy. Asked here for a loopback address, which reaches no one.
+        g_strfreev(g_proxy_resolver_lookup(g_proxy_resolver_get_default(), "http://127.0.0.1/",
+                                           nullptr, nullptr));
+        return true;
     }();
     return ok;
 }
@@ -362,11 +467,7 @@ VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceS
         gst_object_unref(pipeline);
         return nullptr;
     }
-    // A radio plays sound only: audio and software volume, no video window, no subtitles.
-    constexpr guint audioFlag = 1u << 1;
-    constexpr guint softVolumeFlag = 1u << 4;
-    g_object_set(pipeline, "uri", uri, "audio-sink", sink, "flags", audioFlag | softVolumeFlag,
-                 nullptr);
+    g_object_set(pipeline, "uri", uri, "audio-sink", sink, "flags", SoundOnly, nullptr);
 
     auto *playbin =
         new VelmoraPlaybin{pipeline, gst_element_get_bus(pipeline), std::make_shared<Link>()};
@@ -427,7 +528,7 @@ void destroy(VelmoraPlaybin *playbin)
     delete playbin;
 }
 
-const VelmoraPlaybinApi api = {create, play, pause, setVolume, outputVolume, destroy};
+const VelmoraPlaybinApi api = {create, play, pause, setVolume, outputVolume, destroy, warmUp};
 
 } // namespace
 

@@ -48,7 +48,9 @@ int main(int argc, char **argv)
     if (::mkfifo(store.c_str(), 0600) != 0)
         return 2;
     {
-        // Counted before, as a sanitizer's runtime may have threads of its own.
+        // Counted before, as a sanitizer's runtime may have threads of its own. The thread
+        // sanitizer's starts with the process's first thread, so one is made and ended first.
+        std::thread([] {}).join();
         const int before = threadCount();
         UserDefaults settings(QString::fromStdString(store));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
