@@ -50,6 +50,9 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
 {
     window = mainWindow;
     bank = mainWindow->bank();
+    // The known-URL rule and the tag menu look these up at every change.
+    bank->countValues(Station::Uris);
+    bank->countValues(Station::Kind);
     tags = mainWindow->tags();
     spin = mainWindow->spin();
     titleLine = mainWindow->titleLine();
@@ -425,7 +428,7 @@ void AppDelegate::writeStations()
         return;
     m_storePending = false;
     if (bank)
-        m_defaults->setValue(Cast, StationList::toStored(bank->content()));
+        m_defaults->setValue(Cast, bank->storedContent());
 }
 
 void AppDelegate::stew()
@@ -441,29 +444,64 @@ void AppDelegate::xtag()
     if (!tags || !bank)
         return;
     const int selected = tags->currentIndex();
-    tags->clear();
-    if (cbox)
-        cbox->clear();
 
     // Exact equality: 'Rock' and 'rock' are two tags. A record without a text tag has none.
-    QSet<QString> seen;
-    QStringList kinds;
-    for (const RecordRef &record : bank->content()) {
-        const QString kind = record->string(Station::Kind);
-        if (!kind.isNull() && !seen.contains(kind)) {
-            seen.insert(kind);
-            kinds.append(kind);
-        }
-    }
+    const QStringList inUse = bank->countedValues(Station::Kind);
+    const QSet<QString> held(inUse.cbegin(), inUse.cend());
+    const QSet<QString> shown(m_menuTags.cbegin(), m_menuTags.cend());
+    QStringList added;
+    for (const QString &kind : inUse)
+        if (!shown.contains(kind))
+            added.append(kind);
     // The collator is loaded only when there is something to order: an empty list starts
     // without it.
-    if (kinds.size() > 1)
-        StandardCompare().sort(kinds);
+    const auto order = [this]() -> const StandardCompare & {
+        if (!m_tagOrder)
+            m_tagOrder.emplace();
+        return *m_tagOrder;
+    };
 
-    tags->addItem(Localization::string("All"));
-    tags->addItems(kinds);
-    if (cbox)
-        cbox->addItems(kinds);
+    // The menu as this method left it changes by the tags that came and went; a first menu,
+    // or many new tags (a file of stations), is made whole.
+    constexpr qsizetype FewTags = 8;
+    if (tags->count() != m_menuTags.size() + 1 || added.size() > FewTags) {
+        m_menuTags = inUse;
+        if (m_menuTags.size() > 1)
+            order().sort(m_menuTags);
+        tags->clear();
+        tags->addItem(Localization::string("All"));
+        tags->addItems(m_menuTags);
+        if (cbox) {
+            cbox->clear();
+            cbox->addItems(m_menuTags);
+        }
+    } else {
+        // The tag box holds what the menu holds after "All", unless something else changed it.
+        const bool boxAlike = cbox && cbox->count() == m_menuTags.size();
+        for (qsizetype i = m_menuTags.size() - 1; i >= 0; --i) {
+            if (held.contains(m_menuTags.at(i)))
+                continue;
+            m_menuTags.removeAt(i);
+            tags->removeItem(int(i) + 1);
+            if (boxAlike)
+                cbox->removeItem(int(i));
+        }
+        for (const QString &kind : std::as_const(added)) {
+            const qsizetype at =
+                m_menuTags.isEmpty()
+                    ? 0
+                    : std::lower_bound(m_menuTags.cbegin(), m_menuTags.cend(), kind, order()) -
+                          m_menuTags.cbegin();
+            m_menuTags.insert(at, kind);
+            tags->insertItem(int(at) + 1, kind);
+            if (boxAlike)
+                cbox->insertItem(int(at), kind);
+        }
+        if (cbox && !boxAlike) {
+            cbox->clear();
+            cbox->addItems(m_menuTags);
+        }
+    }
     // Restored by position, not by title. When the menu shrank below that position, "All".
     tags->setCurrentIndex(selected < tags->count() ? selected : 0);
 }

@@ -8,6 +8,7 @@
 #include "Offer.h"
 #include "Playback.h"
 #include "Record.h"
+#include "StandardCompare.h"
 #include "UserDefaults.h"
 
 #include <QComboBox>
@@ -77,8 +78,9 @@ public:
 
     // stew: sets every station's marker back to none, in the list and in the directory.
     void stew();
-    // xtag: rebuilds the tag menu and the info sheet's tag box from the stations' tags, in
-    // their sorted order, the menu's selected position kept.
+    // xtag: brings the tag menu and the info sheet's tag box up to the stations' tags, in
+    // their sorted order, the menu's selected position kept. The list counts its tags, so
+    // only the tags that came or went since are added or taken out.
     void xtag();
     // Stores a change of the list that is still waiting to be stored.
     void writeStations();
@@ -154,6 +156,9 @@ private:
 
     UserDefaults *m_defaults;
     bool m_storePending = false;
+    // The tags the menu shows after "All", in its order, and that order, made at first need.
+    QStringList m_menuTags;
+    std::optional<StandardCompare> m_tagOrder;
     TransportBar *m_transport = nullptr;
     WindowMemory *m_windowMemory = nullptr;
     TrayIcon *m_tray = nullptr;

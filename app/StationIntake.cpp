@@ -22,26 +22,16 @@ StationIntake::StationIntake(AppDelegate *delegate) : QObject(delegate), m_deleg
 
 namespace {
 
-// Those of the URLs that a station of the list already has. One pass over the list that
-// looks each station's URL up among the few given, with no copy of it: a list of 100,000
-// stations is read in a few milliseconds.
+// Those of the URLs that a station of the list already has as its URL text, exactly (letter
+// case and every character count). The list keeps count of its URLs, so each is one lookup.
 QSet<QString> knownAmong(const ArrayController *bank, const QSet<QString> &urls)
 {
     QSet<QString> known;
-    if (!bank || urls.isEmpty())
+    if (!bank)
         return known;
-    const bool few = urls.size() <= 8;
-    for (const RecordRef &record : bank->content()) {
-        const QVariant *uris = record->dictionary().find(Station::Uris);
-        if (!uris || uris->typeId() != QMetaType::QString)
-            continue;
-        const QString &text = *static_cast<const QString *>(uris->constData());
-        // A few URLs (a typed one, a drop) are compared, which mostly stops at the length;
-        // many (a playlist) are looked up by hash.
-        if (few ? std::any_of(urls.begin(), urls.end(), [&](const QString &u) { return u == text; })
-                : urls.contains(text))
-            known.insert(text);
-    }
+    for (const QString &url : urls)
+        if (bank->valueCount(Station::Uris, url) > 0)
+            known.insert(url);
     return known;
 }
 

@@ -146,7 +146,10 @@ void DropOneFile(benchmark::State &state)
     selectTag(program, Station::DefaultTag);
     QTemporaryDir files;
     double paint = 0;
-    int round = 0;
+    // Counted across the repeats, each a call of its own: every drop brings a URL the list
+    // does not know yet, never the refusal of a known one.
+    static int round = 0;
+    const qsizetype before = bank->content().size();
     for (auto _ : state) {
         const QString path = files.filePath(QStringLiteral("Dropped %1.m3u").arg(round));
         QFile file(path);
@@ -177,6 +180,8 @@ void DropOneFile(benchmark::State &state)
         }
         paint += settle(program);
     }
+    if (bank->content().size() != before + state.iterations())
+        state.SkipWithError("a dropped file gave no station");
     state.counters["paint_ms"] = paint * 1000 / static_cast<double>(state.iterations());
     state.counters["arranged"] = static_cast<double>(bank->arrangedObjects().size());
 }

@@ -23,6 +23,8 @@ void ArrayController::setContent(QList<RecordRef> records)
 {
     Q_EMIT aboutToRearrange();
     m_content = std::move(records);
+    m_counts.forgetAll();
+    m_stored.changedFrom(0);
     m_arranged = arrange();
     m_unjudged = 0;
     m_selection.clear();
@@ -36,6 +38,10 @@ QList<RecordRef> ArrayController::arrange(qsizetype from) const
 {
     if (!m_filter)
         return from == 0 ? m_content : m_content.sliced(from);
+    if (from == 0) {
+        if (std::optional<QList<RecordRef>> counted = arrangeByCounts())
+            return *counted;
+    }
     // The filter reads a value of every record, and once the list has been reordered the
     // records lie scattered in memory: asking for a record some places ahead, and for its
     // values when it is nearer, keeps the pass from waiting on memory at every record.
@@ -52,6 +58,36 @@ QList<RecordRef> ArrayController::arrange(qsizetype from) const
         if (m_filter->evaluate(records[i]->dictionary()))
             arranged.append(records[i]);
     }
+    return arranged;
+}
+
+std::optional<QList<RecordRef>> ArrayController::arrangeByCounts() const
+{
+    // A filter on one counted key: the counts tell how many records pass, so none costs no
+    // pass, and the records of a tag that came in last (a typed station, an imported
+    // playlist) are found from the end, stopping at the first records of the list.
+    const QStringList keys = m_filter->keys();
+    if (keys.size() != 1 || !m_counts.hasKey(keys.first()))
+        return std::nullopt;
+    const QString &key = keys.first();
+    qsizetype passing = m_counts.countWhere(m_content, key, [this, &key](const QString &text) {
+        return m_filter->evaluate(key, text);
+    });
+    constexpr qsizetype RecordAhead = 16;
+    constexpr qsizetype ValuesAhead = 8;
+    QList<RecordRef> arranged;
+    const RecordRef *records = m_content.constData();
+    for (qsizetype i = m_content.size() - 1; i >= 0 && passing > 0; --i) {
+        if (i >= RecordAhead)
+            __builtin_prefetch(records[i - RecordAhead].get());
+        if (i >= ValuesAhead)
+            records[i - ValuesAhead]->dictionary().prefetch();
+        if (m_filter->evaluate(records[i]->dictionary())) {
+            arranged.append(records[i]);
+            --passing;
+        }
+    }
+    std::reverse(arranged.begin(), arranged.end());
     return arranged;
 }
 
@@ -167,8 +203,10 @@ void ArrayController::addObjects(const QList<RecordRef> &records)
     }
     const qsizetype first = m_arranged.size();
     Q_EMIT aboutToAppend(first, first + records.size() - 1);
-    m_content.append(records);
-    m_arranged.append(records);
+    m_stored.changedFrom(m_content.size());
+    changeLists([&records](QList<RecordRef> &list) { list.append(records); });
+    for (const RecordRef &record : records)
+        m_counts.added(*record);
     if (m_unjudged)
         *m_unjudged += records.size();
     Q_EMIT appended();
@@ -192,12 +230,30 @@ void ArrayController::insertObject(const RecordRef &record, qsizetype arrangedIn
     }
     Q_EMIT aboutToInsert(arrangedIndex);
     m_unjudged.reset();
-    m_content.insert(contentIndex, record);
-    m_arranged.insert(arrangedIndex, record);
+    changeLists([&](QList<RecordRef> &content) { content.insert(contentIndex, record); },
+                [&](QList<RecordRef> &arranged) { arranged.insert(arrangedIndex, record); });
+    m_counts.added(*record);
+    m_stored.changedFrom(contentIndex);
     Q_EMIT inserted();
     m_selection = {arrangedIndex};
     Q_EMIT selectionChanged();
     notifyArrangement();
+}
+
+void ArrayController::changeLists(const std::function<void(QList<RecordRef> &)> &content,
+                                  const std::function<void(QList<RecordRef> &)> &arranged)
+{
+    // Under no filter the arranged records are the content itself, one list that both hold.
+    // Changed in both, it would be copied whole at every change; the content is changed
+    // alone and shared again.
+    if (m_arranged.size() != m_content.size() || m_arranged.constData() != m_content.constData()) {
+        content(m_content);
+        (arranged ? arranged : content)(m_arranged);
+        return;
+    }
+    m_arranged = QList<RecordRef>();
+    content(m_content);
+    m_arranged = m_content;
 }
 
 void ArrayController::removeObjectAtArrangedObjectIndex(qsizetype index)
@@ -217,18 +273,34 @@ void ArrayController::removeObjectsAtArrangedObjectIndexes(QList<qsizetype> inde
     if (indexes.size() == 1) {
         const qsizetype index = indexes.first();
         Q_EMIT aboutToRemove(index);
-        m_content.removeOne(m_arranged.at(index));
-        m_arranged.remove(index);
+        const qsizetype contentIndex = m_content.indexOf(m_arranged.at(index));
+        if (contentIndex >= 0) {
+            m_counts.removed(*m_content.at(contentIndex));
+            m_stored.changedFrom(contentIndex);
+        }
+        changeLists(
+            [contentIndex](QList<RecordRef> &content) {
+                if (contentIndex >= 0)
+                    content.remove(contentIndex);
+            },
+            [index](QList<RecordRef> &arranged) { arranged.remove(index); });
         Q_EMIT removed();
     } else {
         // One pass over each list, whatever the number of rows removed.
         QSet<const Record *> gone;
         gone.reserve(indexes.size());
-        for (qsizetype index : std::as_const(indexes))
+        for (qsizetype index : std::as_const(indexes)) {
             gone.insert(m_arranged.at(index).get());
+            m_counts.removed(*m_arranged.at(index));
+        }
+        const auto firstGone =
+            std::find_if(m_content.cbegin(), m_content.cend(),
+                         [&gone](const RecordRef &r) { return gone.contains(r.get()); });
+        m_stored.changedFrom(firstGone - m_content.cbegin());
         Q_EMIT aboutToRearrange();
-        m_content.removeIf([&gone](const RecordRef &r) { return gone.contains(r.get()); });
-        m_arranged.removeIf([&gone](const RecordRef &r) { return gone.contains(r.get()); });
+        changeLists([&gone](QList<RecordRef> &list) {
+            list.removeIf([&gone](const RecordRef &r) { return gone.contains(r.get()); });
+        });
         Q_EMIT rearranged();
     }
     selectAfterRemoval(indexes.first());
@@ -246,7 +318,13 @@ void ArrayController::selectAfterRemoval(qsizetype lowestRemoved)
 
 void ArrayController::setValue(const RecordRef &record, const QString &key, const QVariant &value)
 {
+    const qsizetype contentIndex = m_content.indexOf(record);
+    const QVariant before = contentIndex >= 0 ? record->value(key) : QVariant();
     record->setValue(key, value);
+    if (contentIndex >= 0) {
+        m_counts.changed(*record, key, before);
+        m_stored.changedAt(contentIndex);
+    }
     m_unjudged.reset();
     const qsizetype row = m_arranged.indexOf(record);
     if (row < 0)
@@ -263,21 +341,45 @@ void ArrayController::setValueForAll(const QString &key, const QVariant &value)
     // every station's marker is looked at, and a copy and a generic comparison of each cost
     // more than the rest of the pass.
     const bool text = value.metaType() == QMetaType::fromType<QString>();
-    for (const RecordRef &record : std::as_const(m_content)) {
+    for (qsizetype i = 0; i < m_content.size(); ++i) {
+        const RecordRef &record = m_content.at(i);
         const QVariant *held = record->dictionary().find(key);
         const bool same = !held ? !value.isValid()
                                 : held->metaType() == value.metaType() &&
                                       (text ? *static_cast<const QString *>(held->constData()) ==
                                                   *static_cast<const QString *>(value.constData())
                                             : *held == value);
-        if (!same)
+        if (!same) {
             record->setValue(key, value);
+            m_stored.changedAt(i);
+        }
     }
+    m_counts.forget(key);
     m_unjudged.reset();
     if (m_arranged.isEmpty())
         return;
     Q_EMIT rowsChanged(0, m_arranged.size() - 1, key);
     notifyKey(key);
+}
+
+void ArrayController::countValues(const QString &key)
+{
+    m_counts.addKey(key);
+}
+
+qsizetype ArrayController::valueCount(const QString &key, const QString &text) const
+{
+    return m_counts.count(m_content, key, text);
+}
+
+QStringList ArrayController::countedValues(const QString &key) const
+{
+    return m_counts.texts(m_content, key);
+}
+
+QVariant ArrayController::storedContent()
+{
+    return m_stored.snapshot(m_content);
 }
 
 void ArrayController::addObserver(KeyValueObserver *observer, const QString &keyPath)

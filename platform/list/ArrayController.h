@@ -3,10 +3,13 @@
 #include "KeyValueObserver.h"
 #include "Predicate.h"
 #include "Record.h"
+#include "RecordChunks.h"
+#include "ValueCounts.h"
 
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -18,6 +21,9 @@
 // New records are arranged and selected when they come in, whether or not they pass the
 // filter; the next filter decides again. The selection is never empty while records are
 // arranged.
+//
+// A record of the content changes through setValue or setValueForAll, never behind the
+// controller's back: the counts of values and the store's snapshot follow those changes.
 class ArrayController : public QObject
 {
     Q_OBJECT
@@ -54,6 +60,20 @@ public:
     // The same for every record of the content, as one change.
     void setValueForAll(const QString &key, const QVariant &value);
 
+    // Counts the text values of this key over the whole content, hidden records too, and keeps
+    // the counts through every change: valueCount and countedValues then answer without a
+    // pass over the list (the first question after a new content makes one).
+    void countValues(const QString &key);
+    // How many records hold exactly this text under the key; 0 for a key not counted.
+    qsizetype valueCount(const QString &key, const QString &text) const;
+    // The texts that at least one record holds under the key, in no particular order.
+    QStringList countedValues(const QString &key) const;
+
+    // The values of every record of the content, in order, for the store: an array (a
+    // ChunkedList) that shares with the last one handed out every part where nothing changed,
+    // so that taking it after a small change costs little whatever the length of the list.
+    QVariant storedContent();
+
     void addObserver(KeyValueObserver *observer, const QString &keyPath);
     void removeObserver(KeyValueObserver *observer, const QString &keyPath);
 
@@ -74,9 +94,15 @@ Q_SIGNALS:
 private:
     // The records of the content from this position on that pass the filter, in content order.
     QList<RecordRef> arrange(qsizetype from = 0) const;
+    // The same from the start, by the counts of the one key the filter reads, when counted.
+    std::optional<QList<RecordRef>> arrangeByCounts() const;
     void notifyArrangement();
     void notifyKey(const QString &key);
     void selectAfterRemoval(qsizetype lowestRemoved);
+    // Makes a change to the content and the same to the arranged records (when no other is
+    // given).
+    void changeLists(const std::function<void(QList<RecordRef> &)> &content,
+                     const std::function<void(QList<RecordRef> &)> &arranged = {});
 
     QList<RecordRef> m_content;
     QList<RecordRef> m_arranged;
@@ -86,6 +112,8 @@ private:
     // applied, with nothing else changed since; none when the filter's view of the others may
     // have changed. Applying the same filter again then needs to read those records alone.
     std::optional<qsizetype> m_unjudged = 0;
+    mutable ValueCounts m_counts; // built at the first question
+    RecordChunks m_stored;
 
     struct Observation
     {

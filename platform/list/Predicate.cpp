@@ -136,6 +136,17 @@ Predicate::Predicate(const QString &format, const QString &argument)
     m_data = std::move(data);
 }
 
+QStringList Predicate::keys() const
+{
+    QStringList keys;
+    if (m_data) {
+        for (const Term &term : m_data->terms)
+            if (!keys.contains(term.key()))
+                keys.append(term.key());
+    }
+    return keys;
+}
+
 QString Predicate::format() const
 {
     return m_data ? m_data->format : QString();

@@ -34,6 +34,8 @@ public:
     bool isValid() const { return m_data != nullptr; }
     QString format() const;
     QString argument() const;
+    // The keys its terms read, each once; none for an invalid predicate.
+    QStringList keys() const;
 
     bool evaluate(const QVariantMap &record) const;
     bool evaluate(const PlistDictionary &record) const;

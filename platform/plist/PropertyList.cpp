@@ -2,6 +2,7 @@
 
 #include "BinaryPlistReader.h"
 #include "BinaryPlistWriter.h"
+#include "ChunkedList.h"
 #include "PlistDictionary.h"
 #include "PlistXmlReader.h"
 #include "PlistXmlWriter.h"
@@ -250,6 +251,18 @@ bool PropertyList::equal(const QVariant &a, const QVariant &b)
     case Kind::Uid:
         return a.value<PlistUid>() == b.value<PlistUid>();
     case Kind::Array: {
+        // A list kept in parts is compared part by part, or against a list in one piece
+        // where it lies, never made into one list first.
+        if (ChunkedList::holds(a) && ChunkedList::holds(b))
+            return ChunkedList::equal(ChunkedList::of(a), ChunkedList::of(b), equal);
+        if (ChunkedList::holds(a) != ChunkedList::holds(b)) {
+            const QVariant &parts = ChunkedList::holds(a) ? a : b;
+            const QVariant &whole = ChunkedList::holds(a) ? b : a;
+            if (whole.typeId() == QMetaType::QVariantList)
+                return ChunkedList::equal(ChunkedList::of(parts),
+                                          *static_cast<const QVariantList *>(whole.constData()),
+                                          equal);
+        }
         const QVariantList x = a.toList();
         const QVariantList y = b.toList();
         return x.size() == y.size() && std::equal(x.cbegin(), x.cend(), y.cbegin(), equal);
@@ -340,6 +353,8 @@ PropertyList::Kind PropertyList::kindOf(const QVariant &value)
     default:
         if (value.metaType() == QMetaType::fromType<PlistDictionary>())
             return Kind::Dict;
+        if (ChunkedList::holds(value))
+            return Kind::Array;
         return value.typeId() == qMetaTypeId<PlistUid>() ? Kind::Uid : Kind::Other;
     }
 }

@@ -122,7 +122,7 @@ TEST_F(LaunchTest, RebuiltMenuRestoresByPositionAndFallsBackToAll)
     // The menu shrinks below the selected position.
     pick("Rock");
     for (const RecordRef &r : window->bank()->content())
-        r->setValue(Station::Kind, "Jazz");
+        window->bank()->setValue(r, Station::Kind, "Jazz");
     delegate->xtag();
     EXPECT_EQ(menu(), QStringList({"All", "Jazz"}));
     EXPECT_EQ(selectedTag(), "All");

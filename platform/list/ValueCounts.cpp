@@ -1,0 +1,122 @@
+#include "ValueCounts.h"
+
+#include <algorithm>
+
+void ValueCounts::addKey(const QString &key)
+{
+    if (!hasKey(key))
+        m_keys.append(Counted{key, false, {}, 0});
+}
+
+bool ValueCounts::hasKey(const QString &key) const
+{
+    return std::any_of(m_keys.cbegin(), m_keys.cend(),
+                       [&](const Counted &counted) { return counted.key == key; });
+}
+
+ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const QString &key)
+{
+    for (Counted &counted : m_keys) {
+        if (counted.key != key)
+            continue;
+        if (!counted.built) {
+            counted.counts.clear();
+            counted.nullTexts = 0;
+            for (const RecordRef &record : content)
+                add(counted, record->dictionary().find(key), 1);
+            counted.built = true;
+        }
+        return &counted;
+    }
+    return nullptr;
+}
+
+qsizetype ValueCounts::count(const QList<RecordRef> &content, const QString &key,
+                             const QString &text)
+{
+    const Counted *counted = built(content, key);
+    return counted ? counted->counts.value(text) : 0;
+}
+
+QStringList ValueCounts::texts(const QList<RecordRef> &content, const QString &key)
+{
+    const Counted *counted = built(content, key);
+    return counted ? counted->counts.keys() : QStringList();
+}
+
+qsizetype ValueCounts::countWhere(const QList<RecordRef> &content, const QString &key,
+                                  const std::function<bool(const QString &)> &passes)
+{
+    const Counted *counted = built(content, key);
+    if (!counted)
+        return 0;
+    qsizetype count = counted->nullTexts > 0 && passes(QString()) ? counted->nullTexts : 0;
+    for (auto it = counted->counts.cbegin(); it != counted->counts.cend(); ++it)
+        if (passes(it.key()))
+            count += it.value();
+    return count;
+}
+
+void ValueCounts::add(Counted &counted, const QVariant *value, qsizetype delta)
+{
+    // A record without a text under the key holds none.
+    if (!value || value->typeId() != QMetaType::QString)
+        return;
+    const QString &text = *static_cast<const QString *>(value->constData());
+    if (text.isNull()) {
+        counted.nullTexts += delta;
+        return;
+    }
+    auto it = counted.counts.find(text);
+    if (it == counted.counts.end()) {
+        if (delta > 0)
+            counted.counts.insert(text, delta);
+        return;
+    }
+    *it += delta;
+    if (*it <= 0)
+        counted.counts.erase(it);
+}
+
+void ValueCounts::added(const Record &record)
+{
+    for (Counted &counted : m_keys)
+        if (counted.built)
+            add(counted, record.dictionary().find(counted.key), 1);
+}
+
+void ValueCounts::removed(const Record &record)
+{
+    for (Counted &counted : m_keys)
+        if (counted.built)
+            add(counted, record.dictionary().find(counted.key), -1);
+}
+
+void ValueCounts::changed(const Record &record, const QString &key, const QVariant &before)
+{
+    for (Counted &counted : m_keys) {
+        if (counted.key != key || !counted.built)
+            continue;
+        add(counted, before.isValid() ? &before : nullptr, -1);
+        add(counted, record.dictionary().find(key), 1);
+    }
+}
+
+void ValueCounts::forget(const QString &key)
+{
+    for (Counted &counted : m_keys)
+        if (counted.key == key) {
+            counted.built = false;
+            counted.counts.clear();
+            counted.nullTexts = 0;
+        }
+}
+
+void ValueCounts::forgetAll()
+{
+    for (Counted &counted : m_keys) {
+        counted.built = false;
+        counted.counts.clear();
+        counted.nullTexts = 0;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Record.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// How many records of a list hold each text under a few chosen keys, so that "does any record
+// have this URL" or "which tags are in use" is a lookup, not a pass over the list. A key is
+// counted at the first question about it, with one pass, and from then on kept up to date by
+// the list's owner with each record that comes, goes or changes. Only text values count, as
+// they are: letter case and spaces matter, and a value of another type counts for nothing.
+class ValueCounts
+{
+public:
+    // Counts this key from the next question about it on.
+    void addKey(const QString &key);
+    bool hasKey(const QString &key) const;
+
+    // How many records of the content hold the text under the key (0 for a key not counted).
+    qsizetype count(const QList<RecordRef> &content, const QString &key, const QString &text);
+    // The texts held under the key by at least one record, in no particular order.
+    QStringList texts(const QList<RecordRef> &content, const QString &key);
+    // How many records hold a text under the key that passes the test (a null text, which
+    // no other question sees, is tested too).
+    qsizetype countWhere(const QList<RecordRef> &content, const QString &key,
+                         const std::function<bool(const QString &)> &passes);
+
+    // The list's owner tells of every record that came in or went out, and of a change of
+    // one value (with the value the record held before). A whole new content, or a change of
+    // every record, is simply counted again at the next question.
+    void added(const Record &record);
+    void removed(const Record &record);
+    void changed(const Record &record, const QString &key, const QVariant &before);
+    void forget(const QString &key);
+    void forgetAll();
+
+private:
+    struct Counted
+    {
+        QString key;
+        bool built = false;
+        QHash<QString, qsizetype> counts;
+        qsizetype nullTexts = 0; // text values that are null strings, kept apart
+    };
+    // Null for a key not counted.
+    Counted *built(const QList<RecordRef> &content, const QString &key);
+    static void add(Counted &counted, const QVariant *value, qsizetype delta);
+
+    QList<Counted> m_keys;
+};
