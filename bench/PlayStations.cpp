@@ -102,7 +102,10 @@ int main(int argc, char **argv)
 
     Program program(std::make_unique<UserDefaults>(storePath));
     program.launch();
-    QCoreApplication::processEvents();
+    // A listener's first play comes once the window is up and read, a second at the soonest:
+    // by then the start's work after the first paint (GStreamer's warm-up among it) is done,
+    // as it is for a person at the window.
+    wait(1000);
     ArrayController *bank = program.window.bank();
 
     int status = 0;

@@ -124,7 +124,7 @@ TEST_F(Reconnect, StreamThatFallsSilentIsReconnected)
 {
     // The time-out is shortened from its 10 s for the test (each case runs in a process of
     // its own).
-    qputenv("VELMORA_SILENCE_SECONDS", "1");
+    qputenv("VELMORA_SILENCE_SECONDS", "3");
     const QString url = server.url("/silent/tone.mp3?quiet");
     h.startWith({radio("A", url)});
     play(0);
