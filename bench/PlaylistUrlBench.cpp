@@ -1,10 +1,11 @@
 // What a station URL that answers with a playlist costs over the stream it leads to. One
-// Velmora plays, from loopback servers and interleaved run by run, a stream URL, a playlist
-// named by its extension (read before anything opens) and a playlist of no telling name or
-// type (found by GStreamer, then read), each leading to a stream of its own; it reports the
-// medians of the time from dial: to the station's ready marker, beside the median time of one
-// plain read of a small document from the same server (a connection, a request, an answer:
-// the round trip that a playlist may add). Measures and prints, never asserts.
+// Velmora plays, from loopback servers and interleaved run by run (each run in another
+// order), a stream URL, a playlist named by its extension (read before anything opens), one
+// served as audio/x-scpls under a name that says nothing and one of no telling name nor type
+// (both found by GStreamer), each leading to a stream of its own; it reports the medians and
+// the spread of the time from dial: to the station's ready marker, beside the median time of
+// one plain read of a small document from the same server (a connection, a request, an
+// answer: the round trip that a playlist may add). Measures and prints, never asserts.
 //
 // usage: bench_playlist_url [RUNS]   (9 by default)
 
@@ -27,15 +28,20 @@
 
 namespace {
 
-enum Form { Stream, Named, Found, Forms };
-const char *const FormNames[] = {"stream URL", "playlist named .pls",
-                                 "playlist found by GStreamer"};
+enum Form { Stream, Named, Typed, Found, Forms };
+const char *const FormNames[] = {"stream URL", "named .pls", "audio/x-scpls, no telling name",
+                                 "no telling name nor type"};
 
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QByteArray pls(const QString &entry)
+{
+    return "[playlist]\nNumberOfEntries=1\nFile1=" + entry.toUtf8() + "\n";
 }
 
 QVariantMap station(const QString &name, const QString &uris)
@@ -61,13 +67,11 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         const QString n = QString::number(run);
         cast.append(station("Stream " + n, streams.url("/tone.mp3?s" + n)));
-        documents.serve("/n" + n + ".pls", "text/plain",
-                        "[playlist]\nNumberOfEntries=1\nFile1=" +
-                            streams.url("/tone.mp3?n" + n).toUtf8() + "\n");
+        documents.serve("/n" + n + ".pls", "text/plain", pls(streams.url("/tone.mp3?n" + n)));
         cast.append(station("Named " + n, documents.url("/n" + n + ".pls")));
-        documents.serve("/f" + n, "application/octet-stream",
-                        "[playlist]\nNumberOfEntries=1\nFile1=" +
-                            streams.url("/tone.mp3?f" + n).toUtf8() + "\n");
+        documents.serve("/t" + n, "audio/x-scpls", pls(streams.url("/tone.mp3?t" + n)));
+        cast.append(station("Typed " + n, documents.url("/t" + n)));
+        documents.serve("/f" + n, "application/octet-stream", pls(streams.url("/tone.mp3?f" + n)));
         cast.append(station("Found " + n, documents.url("/f" + n)));
     }
 
@@ -118,7 +122,9 @@ int main(int argc, char **argv)
     limits.allowHttp = true;
     const UrlReader reader(limits);
     for (int run = 0; run < runs; ++run) {
-        for (int form = 0; form < Forms; ++form) {
+        // Each run in another order, so that no form always follows the same one.
+        for (int turn = 0; turn < Forms; ++turn) {
+            const int form = (run + turn) % Forms;
             const double ms = play(1 + run * Forms + form);
             if (ms < 0) {
                 std::fprintf(stderr, "%s of run %d did not come up\n", FormNames[form], run);
@@ -135,13 +141,20 @@ int main(int argc, char **argv)
 
     const double stream = median(times[Stream]);
     const double trip = median(reads);
-    std::printf("%-30s %10s %14s\n", "dial: to ready, median of", "ms", "over stream");
+    std::printf("%-32s %24s %12s\n", "dial: to ready, ms", "median (lowest-highest)",
+                "over stream");
     for (int form = 0; form < Forms; ++form) {
         const double ms = median(times[form]);
-        std::printf("%-30s %10.2f %+14.2f\n", FormNames[form], ms, ms - stream);
+        const auto [low, high] = std::minmax_element(times[form].begin(), times[form].end());
+        std::printf("%-32s %8.2f (%5.2f-%6.2f) %+12.2f\n", FormNames[form], ms, *low, *high,
+                    ms - stream);
     }
-    std::printf("%-30s %10.2f\n", "one read of a playlist", trip);
-    std::printf("target: a named playlist adds at most one read + 5 ms = %.2f ms: %s\n", trip + 5,
-                median(times[Named]) - stream <= trip + 5 ? "met" : "MISSED");
+    const auto [low, high] = std::minmax_element(reads.begin(), reads.end());
+    std::printf("%-32s %8.2f (%5.2f-%6.2f)\n", "one read of a playlist", trip, *low, *high);
+    for (int form = Named; form < Forms; ++form) {
+        std::printf("target for %s: at most one read + 5 ms = %.2f ms over the stream: %s\n",
+                    FormNames[form], trip + 5,
+                    median(times[form]) - stream <= trip + 5 ? "met" : "MISSED");
+    }
     return 0;
 }

@@ -128,12 +128,17 @@ public:
     }
 
     // The URL to open next, after what was tried last could not come up (GStreamer found a
-    // playlist there, or not); empty when none is left. Reads the playlists on the way.
-    QString next(bool playlist, const std::atomic_bool *closing)
+    // playlist there, or not); empty when none is left. Reads the playlists on the way: the
+    // one found from the answer GStreamer had, when it came in whole.
+    QString next(const Player::Found &found, const std::atomic_bool *closing)
     {
         QMutexLocker locker(&m_mutex);
-        if (playlist && m_tried && m_tried->depth < MaxDepth)
-            read(*m_tried, false, closing);
+        if (found.playlist && m_tried && m_tried->depth < MaxDepth) {
+            if (found.answered)
+                take(*m_tried, false, {true, found.contentType, found.body});
+            else
+                read(*m_tried, false, closing);
+        }
         m_tried.reset();
         while (!m_waiting.isEmpty()) {
             const Candidate candidate = m_waiting.takeFirst();
@@ -158,9 +163,7 @@ private:
     };
     enum Outcome { Entries, Stream, Dead };
 
-    // Reads the candidate as a playlist and puts its entries first in line. Named: it was not
-    // opened yet, only its name says it is a playlist, and an answer that is none makes it a
-    // stream to open; otherwise GStreamer found a playlist there.
+    // Asks for the candidate and takes its answer, within the limits of a playlist.
     Outcome read(const Candidate &candidate, bool named, const std::atomic_bool *closing)
     {
         UrlReader::Limits limits;
@@ -171,8 +174,16 @@ private:
         const std::function<bool(const QByteArray &)> notMedia = [](const QByteArray &type) {
             return !isMedia(type);
         };
-        const UrlReader::Answer answer =
-            UrlReader(limits).get(url, named ? notMedia : nullptr, closing);
+        return take(candidate, named,
+                    UrlReader(limits).get(url, named ? notMedia : nullptr, closing));
+    }
+
+    // Takes the candidate's answer as a playlist and puts its entries first in line. Named: it
+    // was not opened yet, only its name says it is a playlist, and an answer that is none makes
+    // it a stream to open; otherwise GStreamer found a playlist there.
+    Outcome take(const Candidate &candidate, bool named, const UrlReader::Answer &answer)
+    {
+        const QUrl url(candidate.url);
         if (!answer.ok)
             return named && !answer.contentType.isEmpty() ? Stream : Dead;
         const std::optional<Playlist::Kind> kind = kindOf(answer.contentType, url, answer.body);
@@ -219,14 +230,14 @@ std::shared_ptr<Player> PlaylistUrl::playerFor(std::shared_ptr<PlayerItem> item)
     auto search = std::make_shared<Search>(item->urlText(), !named);
     // Called on GStreamer's threads too: the reading is handed to a thread of this object's.
     Player::Finder finder = [search, gate = m_gate](const std::weak_ptr<Player> &player,
-                                                    bool playlist) {
-        if (!search->hasMore(playlist))
+                                                    const Player::Found &found) {
+        if (!search->hasMore(found.playlist))
             return false;
         QMutexLocker locker(&gate->mutex);
         if (!gate->threads)
             return false;
-        gate->threads->start([search, gate, player, playlist] {
-            const QString next = search->next(playlist, &gate->closing);
+        gate->threads->start([search, gate, player, found] {
+            const QString next = search->next(found, &gate->closing);
             // A player replaced meanwhile opens nothing more: its stream and the new one
             // are never heard together.
             const std::shared_ptr<Player> held = player.lock();

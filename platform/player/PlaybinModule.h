@@ -3,6 +3,8 @@
 // The C interface of the GStreamer part of the player, a module of its own that Player loads
 // once the window has painted (or at a play before that): start-up never maps GStreamer and
 // does not pay for it.
+#include <stddef.h>
+
 extern "C" {
 
 struct VelmoraPlaybin;
@@ -12,16 +14,29 @@ enum VelmoraPlaybinEvent {
     VelmoraPlaybinError,        // an error stopped the stream
     VelmoraPlaybinEnded,        // a stream of known length came to its end
     VelmoraPlaybinCutOff,       // a stream of no known length ended: the server closed it
-    VelmoraPlaybinPlaylist,     // a playlist, not a stream, is there: its type in the text
+    VelmoraPlaybinPlaylist,     // a playlist, not a stream, is there: a VelmoraPlaybinPlaylistFound
     VelmoraPlaybinTitle,        // the stream's title tag, in the text; told when it changes
     VelmoraPlaybinOrganization, // the name the server gives its station, likewise
     VelmoraPlaybinMissing       // a plugin that the stream needs is not installed: what kind
                                 // of plugin and its description, "decoder: Vorbis decoder"
 };
 
-// Called on GStreamer's threads; never after destroy() has returned. The text is UTF-8 for
-// the tag events and the playlist's type, null for the others, and lives only for the call.
-typedef void (*VelmoraPlaybinListener)(void *context, int event, const char *text);
+// What VelmoraPlaybinPlaylist tells.
+struct VelmoraPlaybinPlaylistFound
+{
+    const char *type; // as GStreamer names it, "audio/x-scpls"
+    // The whole answer, when it had come in by the time the playlist was found, with its
+    // Content-Type header as the server wrote it (null when it sent none); else both null.
+    const char *body;
+    size_t size;
+    const char *contentType;
+};
+
+// Called on GStreamer's threads; never after silence() or destroy() has returned. The data,
+// which lives only for the call, is the UTF-8 text of the tag events and of
+// VelmoraPlaybinMissing, a VelmoraPlaybinPlaylistFound for VelmoraPlaybinPlaylist, and null
+// for the others.
+typedef void (*VelmoraPlaybinListener)(void *context, int event, const void *data);
 
 struct VelmoraPlaybinApi
 {
@@ -38,6 +53,8 @@ struct VelmoraPlaybinApi
     double (*outputVolume)(VelmoraPlaybin *playbin);
     // Ends the sound and frees the pipeline.
     void (*destroy)(VelmoraPlaybin *playbin);
+    // Tells the listener nothing more from now on; the pipeline runs on until destroy().
+    void (*silence)(VelmoraPlaybin *playbin);
     // Starts GStreamer, reads its plugin registry and loads what nearly every stream and the
     // element description audioSink need, so that the first create() finds all that done;
     // 0 when GStreamer cannot be started. Slow (a cold registry is rebuilt): the caller runs

@@ -31,6 +31,27 @@ unsigned silenceSeconds()
     return ok && chosen > 0 ? chosen : 10;
 }
 
+// As UrlReader tells a content type: lower case, without parameters.
+QByteArray bareType(const char *contentType)
+{
+    QByteArray type(contentType);
+    if (const qsizetype parameters = type.indexOf(';'); parameters >= 0)
+        type.truncate(parameters);
+    return type.trimmed().toLower();
+}
+
+Player::Found foundPlaylist(const VelmoraPlaybinPlaylistFound &found)
+{
+    Player::Found playlist;
+    playlist.playlist = true;
+    if (found.body) {
+        playlist.answered = true;
+        playlist.contentType = bareType(found.contentType);
+        playlist.body = QByteArray(found.body, qsizetype(found.size));
+    }
+    return playlist;
+}
+
 } // namespace
 
 std::shared_ptr<Player> Player::playerWithPlayerItem(std::shared_ptr<PlayerItem> item)
@@ -89,7 +110,7 @@ void Player::play()
         if (!first && m_finding)
             return;
     }
-    if (first && find(false))
+    if (first && find({}))
         return;
     // Nothing can be opened: the item fails at once, on this thread.
     fail();
@@ -102,10 +123,10 @@ void Player::fail()
     Q_EMIT m_item->halted();
 }
 
-bool Player::find(bool playlist)
+bool Player::find(const Found &found)
 {
     m_finding = true;
-    if (m_finder(weak_from_this(), playlist))
+    if (m_finder(weak_from_this(), found))
         return true;
     m_finding = false;
     return false;
@@ -113,28 +134,34 @@ bool Player::find(bool playlist)
 
 void Player::openInstead(const QString &url)
 {
+    VelmoraPlaybin *previous = nullptr;
+    bool opened = false;
     {
         std::lock_guard lock(m_mutex);
-        // The stream that could not come up goes first, so that its last messages are not
-        // taken for the new one's.
-        if (m_playbin)
-            playbinApi()->destroy(std::exchange(m_playbin, nullptr));
+        // The stream that could not come up is silenced first, so that its last messages are
+        // not taken for the new one's; it played nothing, and is taken down once the new one
+        // is on its way rather than before.
+        previous = std::exchange(m_playbin, nullptr);
+        if (previous)
+            playbinApi()->silence(previous);
         m_finding = false;
         if (!url.isEmpty()) {
             m_source = url;
             m_broken = false;
             open();
             if (m_playbin) {
+                opened = true;
                 // Paused, it still comes up, and its item tells so.
                 if (m_rate != 0)
                     playbinApi()->play(m_playbin);
                 else
                     playbinApi()->pause(m_playbin);
-                return;
             }
         }
     }
-    if (!url.isEmpty() && find(false))
+    if (previous)
+        playbinApi()->destroy(previous);
+    if (opened || (!url.isEmpty() && find({})))
         return;
     fail();
 }
@@ -185,12 +212,12 @@ double Player::outputVolume()
     return m_playbin ? playbinApi()->outputVolume(m_playbin) : 0;
 }
 
-void Player::broke(bool playlist)
+void Player::broke(const Found &found)
 {
     if (m_item->status() != PlayerItem::ReadyToPlay) {
         if (m_finder) {
             // Once per pipeline: the finder answers for it, whatever else it reports.
-            if (m_broken.exchange(true) || find(playlist))
+            if (m_broken.exchange(true) || find(found))
                 return;
         }
         // It never came up: a failure, not a break.
@@ -207,9 +234,10 @@ void Player::broke(bool playlist)
     }
 }
 
-void Player::onEvent(void *context, int event, const char *text)
+void Player::onEvent(void *context, int event, const void *data)
 {
     auto *player = static_cast<Player *>(context);
+    const auto *text = static_cast<const char *>(data);
     switch (event) {
     case VelmoraPlaybinPrerolled:
         player->m_item->settle(PlayerItem::ReadyToPlay);
@@ -218,10 +246,10 @@ void Player::onEvent(void *context, int event, const char *text)
         break;
     case VelmoraPlaybinError:
     case VelmoraPlaybinCutOff:
-        player->broke(false);
+        player->broke({});
         break;
     case VelmoraPlaybinPlaylist:
-        player->broke(true);
+        player->broke(foundPlaylist(*static_cast<const VelmoraPlaybinPlaylistFound *>(data)));
         break;
     case VelmoraPlaybinEnded:
         player->m_rate = 0;

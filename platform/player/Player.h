@@ -2,6 +2,8 @@
 
 #include "PlayerItem.h"
 
+#include <QByteArray>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -18,13 +20,25 @@ struct VelmoraPlaybin;
 class Player : public std::enable_shared_from_this<Player>
 {
 public:
+    // What GStreamer found where the stream opened last could not come up.
+    struct Found
+    {
+        bool playlist = false;
+        // A playlist whose answer had come in whole: its content type (lower case, without
+        // parameters; empty when the server named none) and its bytes, read from the
+        // pipeline's own request.
+        bool answered = false;
+        QByteArray contentType;
+        QByteArray body;
+    };
+
     // Finds the stream of an item whose URL may lead elsewhere, as a playlist's does. Called
     // on any thread, GStreamer's included, whenever the player needs a stream: at the first
-    // play of a player made to find its first one, and whenever the stream opened last could
-    // not come up, with whether GStreamer found a playlist there. True when it will answer,
-    // later and from a thread of its own, with openInstead(); false when it has nothing more
-    // to try, and the item fails.
-    using Finder = std::function<bool(const std::weak_ptr<Player> &player, bool playlist)>;
+    // play of a player made to find its first one (with nothing found), and whenever the
+    // stream opened last could not come up, with what GStreamer found there. True when it
+    // will answer, later and from a thread of its own, with openInstead(); false when it has
+    // nothing more to try, and the item fails.
+    using Finder = std::function<bool(const std::weak_ptr<Player> &player, const Found &found)>;
 
     static std::shared_ptr<Player> playerWithPlayerItem(std::shared_ptr<PlayerItem> item);
     // A player that asks the finder when its stream cannot come up; with findFirst it opens
@@ -64,10 +78,10 @@ public:
 
 private:
     Player(std::shared_ptr<PlayerItem> item, Finder finder, bool findFirst);
-    static void onEvent(void *context, int event, const char *text);
+    static void onEvent(void *context, int event, const void *data);
     void open();
-    void broke(bool playlist);
-    bool find(bool playlist);
+    void broke(const Found &found);
+    bool find(const Found &found);
     void fail();
 
     const std::shared_ptr<PlayerItem> m_item;

@@ -170,10 +170,10 @@ TEST_P(PlaylistKinds, FirstEntryPlaysAsTheStationWithTheUrlItWasGiven)
     EXPECT_EQ(player->sourceText(), entry);
     EXPECT_EQ(h.delegate->nowPlaying()->uris(), station);
     EXPECT_TRUE(eventually([&] { return server.openStreams() == QStringList{target(entry)}; }));
-    if (listed.form == Form::Named) {
-        // Its name says what it is: read once, and never handed to GStreamer.
-        EXPECT_EQ(documents.requested(QUrl(station).path()), 1);
-    }
+    // Asked for once: by its name, read before anything opens and never handed to GStreamer;
+    // otherwise read from the answer that GStreamer's own request had.
+    const QString asked = listed.form == Form::Named ? QUrl(station).path() : target(station);
+    EXPECT_EQ(documents.requested(asked), 1);
     EXPECT_EQ(h.storedCast().value(1).toMap().value(Station::Uris).toString(), station);
 
     // Known as the station that plays: the same command stops it.
@@ -386,22 +386,50 @@ TEST_F(PlaylistUrlTest, RelativeEntryIsFoundBesideThePlaylist)
 
 TEST_F(PlaylistUrlTest, ContentTypeOutranksTheExtension)
 {
-    // Read as the M3U its name says, the PLS would lead nowhere; and it has no "[playlist]"
-    // for its first bytes to tell. The type as servers write it, bare or with parameters.
-    const QByteArray types[] = {"audio/x-scpls", "Audio/X-SCPLS; charset=utf-8"};
+    // Read as the M3U its name says, the first two would lead nowhere; and they have no
+    // "[playlist]" for their first bytes to tell. The type as servers write it, bare or with
+    // parameters. The third, named like HLS, goes to GStreamer, which finds a playlist there,
+    // and is read as the type of that answer says, not as its name does.
+    const struct
+    {
+        QString at;
+        QByteArray type;
+        QByteArray start;
+    } served[] = {{"/radio0.m3u", "audio/x-scpls", ""},
+                  {"/radio1.m3u", "Audio/X-SCPLS; charset=utf-8", ""},
+                  {"/radio2.m3u8", "audio/x-scpls; charset=utf-8", "[playlist]\n"}};
     QVariantList stations;
-    for (int i = 0; i < 2; ++i) {
-        const QString at = QStringLiteral("/radio%1.m3u").arg(i);
-        documents.serve(at, types[i],
-                        "NumberOfEntries=1\nFile1=" + tone(QString::number(i)).toUtf8() + "\n");
-        stations.append(radio("Typed", documents.url(at)));
+    for (int i = 0; i < 3; ++i) {
+        documents.serve(served[i].at, served[i].type,
+                        served[i].start +
+                            "NumberOfEntries=1\nFile1=" + tone(QString::number(i)).toUtf8() + "\n");
+        stations.append(radio("Typed", documents.url(served[i].at)));
     }
     launch(stations);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         play(i);
-        ASSERT_TRUE(eventually([&] { return logged(Ready) == i + 1; })) << types[i].constData();
+        ASSERT_TRUE(eventually([&] { return logged(Ready) == i + 1; }))
+            << served[i].at.toStdString();
         EXPECT_EQ(SharedPlayer::get()->sourceText(), tone(QString::number(i)));
+        EXPECT_EQ(documents.requested(served[i].at), 1);
     }
+}
+
+TEST_F(PlaylistUrlTest, LongPlaylistFoundByGStreamerIsAskedForAgain)
+{
+    // Longer than what the pipeline keeps of an answer: the entry comes after 100 KB of
+    // comments, and only the whole playlist leads to it.
+    QByteArray list = "#EXTM3U\n";
+    while (list.size() < 100 * 1024)
+        list += "# Loopback FM, all day long, nothing but the one tone\n";
+    list += tone("long").toUtf8() + "\n";
+    documents.serve("/listen?long", "application/octet-stream", list);
+    launch({radio("Long", documents.url("/listen?long"))});
+    play(0);
+    ASSERT_TRUE(eventually([&] { return logged(Ready) == 1; }));
+    EXPECT_EQ(SharedPlayer::get()->sourceText(), tone("long"));
+    EXPECT_EQ(documents.requested("/listen?long"), 2);
+    EXPECT_EQ(markers(), QStringList{Station::Playing});
 }
 
 TEST_F(PlaylistUrlTest, HlsPlaylistNamedM3uIsLeftToGStreamer)

@@ -35,12 +35,19 @@ struct Link
     std::string organization;
     // The playlist type decodebin found no decoder for; the error that follows means only that.
     std::atomic<const char *> playlist{nullptr};
+    // The first bytes of the answer and its Content-Type, kept until the type finder behind
+    // the source has told what they are: a playlist is then read from them, not asked for
+    // again. Touched on the source's streaming thread only.
+    std::string start;
+    std::string contentType;
+    bool keeping = true;
+    bool whole = false; // the answer ended within the bytes kept
 
-    void tell(int event, const char *text = nullptr)
+    void tell(int event, const void *data = nullptr)
     {
         std::lock_guard lock(mutex);
         if (alive)
-            listener(context, event, text);
+            listener(context, event, data);
     }
 };
 
@@ -170,6 +177,19 @@ void findPlaylist(GstTypeFind *find, gpointer)
     }
 }
 
+// The playlist type that the caps name, or null.
+const char *playlistTypeOf(const GstCaps *caps)
+{
+    if (gst_caps_get_size(caps) == 0)
+        return nullptr;
+    const GstStructure *found = gst_caps_get_structure(caps, 0);
+    for (const char *type : PlaylistTypes) {
+        if (gst_structure_has_name(found, type))
+            return type;
+    }
+    return nullptr;
+}
+
 // The playlist type of a missing-plugin message from decodebin, or null.
 const char *missingPlaylistDecoder(GstMessage *message)
 {
@@ -179,15 +199,7 @@ const char *missingPlaylistDecoder(GstMessage *message)
     const GValue *detail = gst_structure_get_value(structure, "detail");
     if (!detail || !GST_VALUE_HOLDS_CAPS(detail))
         return nullptr;
-    const GstCaps *caps = gst_value_get_caps(detail);
-    if (gst_caps_get_size(caps) == 0)
-        return nullptr;
-    const GstStructure *found = gst_caps_get_structure(caps, 0);
-    for (const char *type : PlaylistTypes) {
-        if (gst_structure_has_name(found, type))
-            return type;
-    }
-    return nullptr;
+    return playlistTypeOf(gst_value_get_caps(detail));
 }
 
 GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
@@ -202,7 +214,8 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
         break;
     case GST_MESSAGE_ERROR:
         if (const char *type = link->playlist.load()) {
-            link->tell(VelmoraPlaybinPlaylist, type);
+            const VelmoraPlaybinPlaylistFound found{type, nullptr, 0, nullptr};
+            link->tell(VelmoraPlaybinPlaylist, &found);
             break;
         }
         event = VelmoraPlaybinError;
@@ -282,6 +295,104 @@ GstPadProbeReturn readOnlyOnwards(GstPad *, GstPadProbeInfo *info, gpointer)
     }
 }
 
+// The Content-Type of the answer, from the headers that the HTTP source passes on before the
+// answer's first bytes.
+void noteContentType(Link &link, GstEvent *event)
+{
+    const GstStructure *headers = gst_event_get_structure(event);
+    GstStructure *response = nullptr;
+    if (!headers || !gst_structure_has_name(headers, "http-headers") ||
+        !gst_structure_get(headers, "response-headers", GST_TYPE_STRUCTURE, &response, nullptr))
+        return;
+    gst_structure_foreach(
+        response,
+        [](GQuark field, const GValue *value, gpointer data) -> gboolean {
+            if (!G_VALUE_HOLDS_STRING(value) ||
+                g_ascii_strcasecmp(g_quark_to_string(field), "Content-Type") != 0)
+                return TRUE;
+            *static_cast<std::string *>(data) = g_value_get_string(value);
+            return FALSE;
+        },
+        &link.contentType);
+    gst_structure_free(response);
+}
+
+// The most of an answer's first bytes kept for a playlist; a longer one is asked for again.
+constexpr gsize KeptBytes = 64 * 1024;
+
+// Keeps the answer's first bytes as the source hands them on, until the type finder behind it
+// has told what they are.
+GstPadProbeReturn keepStart(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    Link &link = **static_cast<std::shared_ptr<Link> *>(data);
+    if (!link.keeping)
+        return GST_PAD_PROBE_REMOVE;
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        const gsize size = gst_buffer_get_size(buffer);
+        const gsize at = link.start.size();
+        if (at + size > KeptBytes) {
+            link.keeping = false;
+            std::string().swap(link.start);
+            return GST_PAD_PROBE_REMOVE;
+        }
+        link.start.resize(at + size);
+        gst_buffer_extract(buffer, 0, link.start.data() + at, size);
+    } else if (GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info)) {
+        if (GST_EVENT_TYPE(event) == GST_EVENT_EOS)
+            link.whole = true;
+        else if (GST_EVENT_TYPE(event) == GST_EVENT_CUSTOM_DOWNSTREAM_STICKY)
+            noteContentType(link, event);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// Whether the element reads straight from the source.
+bool fedBySource(GstElement *element, Link &link)
+{
+    GstPad *sink = gst_element_get_static_pad(element, "sink");
+    GstPad *peer = sink ? gst_pad_get_peer(sink) : nullptr;
+    bool fed = false;
+    if (peer) {
+        std::lock_guard lock(link.mutex);
+        fed = link.source && GST_OBJECT_PARENT(peer) == GST_OBJECT(link.source);
+        gst_object_unref(peer);
+    }
+    if (sink)
+        gst_object_unref(sink);
+    return fed;
+}
+
+GstPadProbeReturn dropAll(GstPad *, GstPadProbeInfo *, gpointer)
+{
+    return GST_PAD_PROBE_DROP;
+}
+
+// The type finder right behind the source told what the answer is. A playlist goes no
+// further: nothing in the pipeline plays it, and decodebin would first look through every
+// decoder and demuxer for one that does (milliseconds), then fail. The player is told at
+// once, with the answer when it came in whole, and reads the playlist from that.
+void onHaveType(GstElement *typefind, guint, GstCaps *caps, gpointer data)
+{
+    const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
+    if (!fedBySource(typefind, *link))
+        return;
+    const bool whole = link->keeping && link->whole;
+    link->keeping = false;
+    const std::string start = std::exchange(link->start, std::string());
+    const char *type = playlistTypeOf(caps);
+    if (!type)
+        return;
+    if (GstPad *pad = gst_element_get_static_pad(typefind, "src")) {
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM, dropAll, nullptr, nullptr);
+        gst_object_unref(pad);
+    }
+    const VelmoraPlaybinPlaylistFound found{
+        type, whole ? start.data() : nullptr, whole ? start.size() : 0,
+        whole && !link->contentType.empty() ? link->contentType.c_str() : nullptr};
+    link->tell(VelmoraPlaybinPlaylist, &found);
+}
+
 // playbin made the element that reads the stream. The HTTP source waits 15 s for data by
 // default and then retries on its own; a radio that falls silent should rather be noticed
 // sooner and reconnected by the player, which tells the user meanwhile. The wait is a second
@@ -299,6 +410,11 @@ void onSourceSetup(GstElement *, GstElement *source, gpointer data)
         gst_pad_add_probe(
             pad, GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_UPSTREAM | GST_PAD_PROBE_TYPE_PUSH),
             readOnlyOnwards, nullptr, nullptr);
+        gst_pad_add_probe(pad,
+                          GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER |
+                                          GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                          GST_PAD_PROBE_TYPE_PUSH),
+                          keepStart, new std::shared_ptr<Link>(link), freeLink);
         gst_object_unref(pad);
     }
     limitReadSizeOf(source);
@@ -328,10 +444,17 @@ void preferSmallDecoders()
     }
 }
 
-void onElementSetup(GstElement *, GstElement *element, gpointer)
+void onElementSetup(GstElement *, GstElement *element, gpointer data)
 {
     paceTagsOf(element);
     reframeIcyOf(element);
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "typefind") == 0) {
+        g_signal_connect_data(
+            element, "have-type", G_CALLBACK(onHaveType),
+            new std::shared_ptr<Link>(*static_cast<std::shared_ptr<Link> *>(data)), freeLinkClosure,
+            GConnectFlags(0));
+    }
 }
 
 bool initialised()
@@ -480,7 +603,9 @@ VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceS
     g_signal_connect_data(pipeline, "source-setup", G_CALLBACK(onSourceSetup),
                           new std::shared_ptr<Link>(playbin->link), freeLinkClosure,
                           GConnectFlags(0));
-    g_signal_connect(pipeline, "element-setup", G_CALLBACK(onElementSetup), nullptr);
+    g_signal_connect_data(pipeline, "element-setup", G_CALLBACK(onElementSetup),
+                          new std::shared_ptr<Link>(playbin->link), freeLinkClosure,
+                          GConnectFlags(0));
     return playbin;
 }
 
@@ -510,12 +635,15 @@ double outputVolume(VelmoraPlaybin *playbin)
     return volume;
 }
 
+void silence(VelmoraPlaybin *playbin)
+{
+    std::lock_guard lock(playbin->link->mutex);
+    playbin->link->alive = false;
+}
+
 void destroy(VelmoraPlaybin *playbin)
 {
-    {
-        std::lock_guard lock(playbin->link->mutex);
-        playbin->link->alive = false;
-    }
+    silence(playbin);
     gst_element_set_state(playbin->pipeline, GST_STATE_NULL);
     gst_bus_set_sync_handler(playbin->bus, nullptr, nullptr, nullptr);
     gst_object_unref(playbin->bus);
@@ -528,7 +656,8 @@ void destroy(VelmoraPlaybin *playbin)
     delete playbin;
 }
 
-const VelmoraPlaybinApi api = {create, play, pause, setVolume, outputVolume, destroy, warmUp};
+const VelmoraPlaybinApi api = {create,       play,    pause,   setVolume,
+                               outputVolume, destroy, silence, warmUp};
 
 } // namespace
 
