@@ -317,7 +317,7 @@ void noteContentType(Link &link, GstEvent *event)
     gst_structure_free(response);
 }
 
-// The most of an answer's first bytes kept for a playlist; a longer one is asked for again.
+// The most of an answer's first bytes kept while its type is not known.
 constexpr gsize KeptBytes = 64 * 1024;
 
 // Keeps the answer's first bytes as the source hands them on, until the type finder behind it
@@ -371,7 +371,8 @@ GstPadProbeReturn dropAll(GstPad *, GstPadProbeInfo *, gpointer)
 // The type finder right behind the source told what the answer is. A playlist goes no
 // further: nothing in the pipeline plays it, and decodebin would first look through every
 // decoder and demuxer for one that does (milliseconds), then fail. The player is told at
-// once, with the answer when it came in whole, and reads the playlist from that.
+// once, with the answer when it came in whole (a short playlist: the type finder waits for
+// its end), and reads the playlist from that; a longer one it asks for again.
 void onHaveType(GstElement *typefind, guint, GstCaps *caps, gpointer data)
 {
     const auto &link = *static_cast<std::shared_ptr<Link> *>(data);
