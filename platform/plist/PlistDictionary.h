@@ -66,6 +66,34 @@ private:
     };
 
 public:
+    // Finds one key in many dictionaries, for a pass over a long list: dictionaries made one
+    // after another with the same keys share their key list, and the key's place in it is
+    // looked up once for each key list met rather than once for each dictionary. Values may
+    // be changed and keys added between two finds; the list last met is held, so that a new
+    // one cannot take its place in memory.
+    class KeyFinder
+    {
+    public:
+        explicit KeyFinder(const QString &key) : m_key(key) {}
+
+        // Null when the key is absent, as find() answers.
+        const QVariant *find(const PlistDictionary &dictionary)
+        {
+            if (!dictionary.m_d)
+                return nullptr;
+            if (dictionary.m_d->keys != m_keys) {
+                m_keys = dictionary.m_d->keys;
+                m_at = dictionary.indexOf(m_key);
+            }
+            return m_at < 0 ? nullptr : &dictionary.m_d->values.at(m_at);
+        }
+
+    private:
+        QString m_key;
+        QExplicitlySharedDataPointer<Keys> m_keys;
+        qsizetype m_at = -1;
+    };
+
     // Makes dictionaries from entries in any order, a later duplicate key winning as in a
     // QMap. Dictionaries made one after another with the same keys share one key list.
     class Builder
