@@ -33,6 +33,16 @@ MainWindow::MainWindow(QWidget *parent)
     // have it once the window is on screen.
     afterFirstPaint(m_ui->table->viewport(),
                     [this] { setWindowIcon(QIcon(QStringLiteral(":/velmora.svg"))); });
+    // The empty list's hint is the longest text of the window, and drawing its glyphs the
+    // first time costs about as much as the rest of the window's text: it follows in the
+    // paint after the first.
+    m_ui->table->setEmptyHintShown(false);
+    afterFirstPaint(m_ui->table->viewport(), [this] { m_ui->table->setEmptyHintShown(true); });
+    // The tag menu takes the width of its longest tag from the first paint on. Asked for
+    // before, that follows every tag added from the store and makes the menu's list and its
+    // popup there and then; its first showing measures the tags all the same.
+    afterFirstPaint(m_ui->table->viewport(),
+                    [this] { m_ui->tags->setSizeAdjustPolicy(QComboBox::AdjustToContents); });
 
     // The objects of the interface are ready: wake the ones with behaviour of their own.
     m_ui->table->setOutlets(m_bank, m_ui->tags, m_ui->spin);

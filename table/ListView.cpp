@@ -294,13 +294,21 @@ void ListView::paintEvent(QPaintEvent *event)
 void ListView::paintEmptyHint()
 {
     // Only a list without any station: a tag that shows none is no place to begin.
-    if (!bank || !bank->content().isEmpty())
+    if (!m_emptyHintShown || !bank || !bank->content().isEmpty())
         return;
     QPainter painter(viewport());
     QColor color = palette().color(QPalette::PlaceholderText);
     painter.setPen(color);
     const QRect area = viewport()->rect().adjusted(24, 24, -24, -24);
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, emptyHint());
+}
+
+void ListView::setEmptyHintShown(bool shown)
+{
+    if (shown == m_emptyHintShown)
+        return;
+    m_emptyHintShown = shown;
+    viewport()->update();
 }
 
 QString ListView::emptyHint()

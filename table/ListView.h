@@ -44,6 +44,8 @@ public:
     bool removeSelected();
     // What the table of a list without stations shows in its middle: how to begin.
     static QString emptyHint();
+    // Whether an empty list shows that hint; shown unless turned off.
+    void setEmptyHintShown(bool shown);
 
     QPointer<ArrayController> bank;
     QPointer<QComboBox> tags;
@@ -66,5 +68,6 @@ private:
     void paintEmptyHint();
 
     ArrayTableModel *m_model = nullptr;
+    bool m_emptyHintShown = true;
     int m_dropRow = -1; // where the drag in progress would land; -1 when none is over us
 };

@@ -341,9 +341,10 @@ void ArrayController::setValueForAll(const QString &key, const QVariant &value)
     // every station's marker is looked at, and a copy and a generic comparison of each cost
     // more than the rest of the pass.
     const bool text = value.metaType() == QMetaType::fromType<QString>();
+    PlistDictionary::KeyFinder finder(key);
     for (qsizetype i = 0; i < m_content.size(); ++i) {
         const RecordRef &record = m_content.at(i);
-        const QVariant *held = record->dictionary().find(key);
+        const QVariant *held = finder.find(record->dictionary());
         const bool same = !held ? !value.isValid()
                                 : held->metaType() == value.metaType() &&
                                       (text ? *static_cast<const QString *>(held->constData()) ==

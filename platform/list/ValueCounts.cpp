@@ -22,8 +22,9 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
         if (!counted.built) {
             counted.counts.clear();
             counted.nullTexts = 0;
+            PlistDictionary::KeyFinder finder(key);
             for (const RecordRef &record : content)
-                add(counted, record->dictionary().find(key), 1);
+                add(counted, finder.find(record->dictionary()), 1);
             counted.built = true;
         }
         return &counted;

@@ -30,10 +30,12 @@ PlistDictionary::PlistDictionary(const QVariantMap &map)
     if (map.isEmpty())
         return;
     m_d = new Data;
-    m_d->keys.reserve(map.size());
+    m_d->keys = new Keys;
+    QStringList &keys = m_d->keys->list;
+    keys.reserve(map.size());
     m_d->values.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        m_d->keys.append(it.key());
+        keys.append(it.key());
         m_d->values.append(it.value());
     }
 }
@@ -42,7 +44,7 @@ qsizetype PlistDictionary::indexOf(const QString &key) const
 {
     if (!m_d)
         return -1;
-    const QStringList &keys = m_d->keys;
+    const QStringList &keys = m_d->keys->list;
     // Records have a handful of keys: a straight scan beats a search there.
     if (keys.size() <= 8) {
         for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -74,11 +76,15 @@ void PlistDictionary::insert(const QString &key, const QVariant &value)
         m_d->values[i] = value;
         return;
     }
-    if (!m_d)
+    if (!m_d) {
         m_d = new Data;
-    const auto at =
-        std::lower_bound(m_d->keys.cbegin(), m_d->keys.cend(), key) - m_d->keys.cbegin();
-    m_d->keys.insert(at, key);
+        m_d->keys = new Keys;
+    }
+    // The key list is shared with the dictionaries made beside this one: a copy of its own.
+    m_d->keys.detach();
+    QStringList &keys = m_d->keys->list;
+    const auto at = std::lower_bound(keys.cbegin(), keys.cend(), key) - keys.cbegin();
+    keys.insert(at, key);
     m_d->values.insert(at, value);
 }
 
@@ -116,7 +122,7 @@ PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries, Layout
 {
     PlistDictionary dictionary;
     if (layout) {
-        layout->keys.clear();
+        layout->keys.reset();
         layout->from.clear();
         layout->entries = qsizetype(entries.size());
     }
@@ -147,12 +153,14 @@ PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries, Layout
         if (layout)
             layout->from.append(order[i]);
     }
-    const bool sameAsLast = keys.size() == m_lastKeys.size() &&
-                            std::equal(keys.cbegin(), keys.cend(), m_lastKeys.cbegin(), sameKey);
+    const bool sameAsLast =
+        m_lastKeys && keys.size() == m_lastKeys->list.size() &&
+        std::equal(keys.cbegin(), keys.cend(), m_lastKeys->list.cbegin(), sameKey);
     if (sameAsLast) {
         data.keys = m_lastKeys;
     } else {
-        data.keys = std::move(keys);
+        data.keys = new Keys;
+        data.keys->list = std::move(keys);
         m_lastKeys = data.keys;
     }
     if (layout)
@@ -164,7 +172,7 @@ PlistDictionary PlistDictionary::Builder::build(const Layout &layout, std::span<
 {
     Q_ASSERT(qsizetype(values.size()) == layout.entries);
     PlistDictionary dictionary;
-    if (layout.keys.isEmpty())
+    if (!layout.keys || layout.keys->list.isEmpty())
         return dictionary;
     dictionary.m_d = new Data;
     Data &data = *dictionary.m_d;

@@ -25,9 +25,9 @@ public:
     PlistDictionary() = default;
     explicit PlistDictionary(const QVariantMap &map);
 
-    qsizetype size() const { return m_d ? m_d->keys.size() : 0; }
+    qsizetype size() const { return m_d ? m_d->keys->list.size() : 0; }
     bool isEmpty() const { return size() == 0; }
-    const QString &keyAt(qsizetype i) const { return m_d->keys.at(i); }
+    const QString &keyAt(qsizetype i) const { return m_d->keys->list.at(i); }
     const QVariant &valueAt(qsizetype i) const { return m_d->values.at(i); }
 
     // Null when the key is absent.
@@ -41,7 +41,7 @@ public:
     // The data copies share; null when empty.
     const void *sharedData() const { return m_d.constData(); }
     // The key list, which dictionaries made one after another with the same keys share.
-    const void *keysData() const { return m_d ? m_d->keys.constData() : nullptr; }
+    const void *keysData() const { return m_d ? m_d->keys->list.constData() : nullptr; }
     // Asks the processor to bring the values in ahead of use, for a pass over many records.
     void prefetch() const
     {
@@ -56,6 +56,44 @@ public:
     // the very same data when it is one already. Empty for anything else.
     static PlistDictionary of(const QVariant &value);
 
+private:
+    // A key list, one for all the dictionaries made one after another with the same keys. A
+    // dictionary holds it by one pointer: a record's block then fits a smaller size of the
+    // allocator, 16 bytes less for every station of a long list.
+    struct Keys : QSharedData
+    {
+        QStringList list;
+    };
+
+public:
+    // Finds one key in many dictionaries, for a pass over a long list: dictionaries made one
+    // after another with the same keys share their key list, and the key's place in it is
+    // looked up once for each key list met rather than once for each dictionary. Values may
+    // be changed and keys added between two finds; the list last met is held, so that a new
+    // one cannot take its place in memory.
+    class KeyFinder
+    {
+    public:
+        explicit KeyFinder(const QString &key) : m_key(key) {}
+
+        // Null when the key is absent, as find() answers.
+        const QVariant *find(const PlistDictionary &dictionary)
+        {
+            if (!dictionary.m_d)
+                return nullptr;
+            if (dictionary.m_d->keys != m_keys) {
+                m_keys = dictionary.m_d->keys;
+                m_at = dictionary.indexOf(m_key);
+            }
+            return m_at < 0 ? nullptr : &dictionary.m_d->values.at(m_at);
+        }
+
+    private:
+        QString m_key;
+        QExplicitlySharedDataPointer<Keys> m_keys;
+        qsizetype m_at = -1;
+    };
+
     // Makes dictionaries from entries in any order, a later duplicate key winning as in a
     // QMap. Dictionaries made one after another with the same keys share one key list.
     class Builder
@@ -66,7 +104,7 @@ public:
         // again makes the next dictionary from its values alone.
         struct Layout
         {
-            QStringList keys;
+            QExplicitlySharedDataPointer<Keys> keys;
             QVarLengthArray<qsizetype, 8> from;
             qsizetype entries = 0;
         };
@@ -76,13 +114,13 @@ public:
         static PlistDictionary build(const Layout &layout, std::span<QVariant> values);
 
     private:
-        QStringList m_lastKeys;
+        QExplicitlySharedDataPointer<Keys> m_lastKeys;
     };
 
 private:
     struct Data : QSharedData
     {
-        QStringList keys;
+        QExplicitlySharedDataPointer<Keys> keys; // never null
         QVarLengthArray<QVariant, 4> values;
     };
     qsizetype indexOf(const QString &key) const;

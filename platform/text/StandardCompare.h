@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 #include <unicode/uversion.h>
 
@@ -17,6 +18,9 @@ U_NAMESPACE_END
 // are put in plain UTF-16 order, so the order is total and the same on every run.
 //
 // Copies share one collator and are cheap; comparing is safe from several threads at once.
+// The collator is loaded when first needed: names made only of ASCII letters, digits and
+// spaces are put in its order without it where the language's collation is the root one for
+// them, which spares a start the collator's 1.7 MiB of code and data.
 class StandardCompare
 {
 public:
@@ -37,6 +41,15 @@ public:
     static QString systemLocaleName();
 
 private:
+    struct Collation
+    {
+        std::once_flag loaded;
+        std::shared_ptr<const icu::Collator> collator;
+    };
+    const icu::Collator &collator() const;
+    bool plain(const QString &text) const;
+
     QString m_localeName;
-    std::shared_ptr<const icu::Collator> m_collator;
+    bool m_rootForPlain = false; // the locale orders plain names as the root collation does
+    std::shared_ptr<Collation> m_collation = std::make_shared<Collation>();
 };

@@ -321,7 +321,8 @@ TEST_F(LinksTest, AnEmptyListShowsHowToBegin)
                     return true;
         return false;
     };
-    EXPECT_TRUE(middleDrawn());
+    // The hint follows the window's first paint.
+    EXPECT_TRUE(QTest::qWaitFor(middleDrawn, 10000));
     EXPECT_TRUE(ListView::emptyHint().contains("Add Station"));
 
     delegate->applicationOpenFiles({"https://first.example/live"});

@@ -2,7 +2,9 @@
 #include "Harness.h"
 #include "TrayIcon.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,6 +81,45 @@ TEST(FirstPaint, GStreamerStartsAfterThePaintWithoutAPlay)
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.painted; }, 10000));
     EXPECT_FALSE(watch.mappedAtPaint) << "GStreamer was mapped before the first paint";
     EXPECT_TRUE(QTest::qWaitFor(gstreamerMapped, 30000)) << "GStreamer was never started";
+}
+
+// Whether the widget, drawn now, shows anything but its background.
+bool drawsSomething(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The empty list's hint is held back from the first paint and shown right after it.
+TEST(FirstPaint, TheEmptyListsHintFollowsThePaint)
+{
+    Harness h;
+    h.startWith({});
+    QWidget *viewport = h.window->table()->viewport();
+    EXPECT_FALSE(drawsSomething(viewport)) << "the hint is drawn before the first paint";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawsSomething(viewport); }, 10000))
+        << "the hint never came";
+}
+
+// From the first paint on, the tag menu takes the width of its longest tag, also of one added
+// later; before it, its first showing measures the tags of the store.
+TEST(FirstPaint, TheTagMenuFollowsItsTagsFromThePaintOn)
+{
+    Harness h;
+    h.startWith({station("a", "Jazz")});
+    QComboBox *tags = h.window->tags();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tags->sizeAdjustPolicy() == QComboBox::AdjustToContents; }, 10000));
+    const int before = tags->sizeHint().width();
+    tags->addItem(QString(60, u'W'));
+    EXPECT_GT(tags->sizeHint().width(), before);
 }
 
 } // namespace

@@ -60,6 +60,40 @@ TEST(PlistDictionary, RecordsWithTheSameKeysShareOneKeyList)
     EXPECT_EQ(c.value("name"), QVariant("c"));
 }
 
+// A finder answers as find() does over a pass that meets shared and single key lists, empty
+// dictionaries and dictionaries given the key during the pass.
+TEST(PlistDictionary, AFinderFindsWhatFindFinds)
+{
+    PlistDictionary::Builder builder;
+    std::vector<PlistDictionary> dicts;
+    for (int i = 0; i < 4; ++i) {
+        Entries withKind{{"name", QString::number(i)}, {"kind", "Jazz"}};
+        dicts.push_back(builder.build(withKind));
+    }
+    Entries withoutKind{{"name", "x"}, {"uris", "http://a/"}};
+    dicts.push_back(builder.build(withoutKind));
+    dicts.push_back(PlistDictionary());
+    Entries kindFirst{{"kind", "Rock"}, {"zzz", 1}};
+    dicts.push_back(builder.build(kindFirst));
+    dicts.push_back(builder.build(withoutKind));
+    dicts.push_back(builder.build(withoutKind));
+    for (int round = 0; round < 2; ++round) {
+        PlistDictionary::KeyFinder finder(QStringLiteral("kind"));
+        for (size_t i = 0; i < dicts.size(); ++i) {
+            const QVariant *found = finder.find(dicts[i]);
+            const QVariant *expected = dicts[i].find(QStringLiteral("kind"));
+            ASSERT_EQ(found == nullptr, expected == nullptr) << "round " << round << ", " << i;
+            if (found) {
+                EXPECT_EQ(*found, *expected) << "round " << round << ", " << i;
+            }
+            // The first round gives every dictionary without the key one, as the markers'
+            // reset does; the second finds them all.
+            if (round == 0 && !found)
+                dicts[i].insert(QStringLiteral("kind"), QStringLiteral("Talk %1").arg(i));
+        }
+    }
+}
+
 TEST(PlistDictionary, ChangingACopyLeavesTheOriginalAsItWas)
 {
     PlistDictionary::Builder builder;

@@ -71,6 +71,41 @@ INSTANTIATE_TEST_SUITE_P(
                     // Accents count before case does.
                     Ordering{"", {u"CAFE"_s, u"Cafe"_s, u"cafe"_s, u"café"_s, u"Cafés"_s}}));
 
+// Names of ASCII letters, digits and spaces are ordered without the collator in the root
+// and English collations; the order must be the collator's. German's collation is the root
+// one for these characters, and always goes through the collator.
+TEST(StandardCompare, PlainNamesTakeTheCollatorsOrder)
+{
+    const StandardCompare collator(u"de_DE"_s);
+    std::mt19937 random(11);
+    const QString alphabet = u"aAbByzZ  00123789"_s;
+    const auto name = [&] {
+        QString text;
+        for (int n = std::uniform_int_distribution<int>(0, 7)(random); n > 0; --n)
+            text +=
+                alphabet[std::uniform_int_distribution<qsizetype>(0, alphabet.size() - 1)(random)];
+        return text;
+    };
+    for (const char *locale : {"", "C.UTF-8", "en_US.UTF-8"}) {
+        const StandardCompare plain(QString::fromLatin1(locale));
+        for (int pair = 0; pair < 20000; ++pair) {
+            const QString a = name();
+            const QString b = name();
+            const int order = plain.compare(a, b);
+            const int expected = collator.compare(a, b);
+            ASSERT_EQ((order > 0) - (order < 0), (expected > 0) - (expected < 0))
+                << locale << ": \"" << a.toStdString() << "\" vs \"" << b.toStdString() << '"';
+        }
+        QStringList list;
+        for (int i = 0; i < 300; ++i)
+            list.append(name());
+        QStringList expected = list;
+        collator.sort(expected);
+        plain.sort(list);
+        EXPECT_EQ(joined(list), joined(expected)) << locale;
+    }
+}
+
 TEST(StandardCompare, RootWhenNoCollationIsNamed)
 {
     EXPECT_EQ(StandardCompare(u"C"_s).localeName().toStdString(), "");
