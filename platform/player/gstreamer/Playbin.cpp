@@ -456,12 +456,7 @@ int warmUp(const char *audioSink)
     return ok;
 }
 
-// A stream's time need not begin at zero where its sound does. HLS in MPEG-TS carries the
-// muxer's start offset (0.7 s from ffmpeg), which GStreamer keeps: the first buffer reaches
-// the sink 0.7 s into its segment, and a sink that keeps the clock holds it, and the sound,
-// back that long after the pipeline started playing. Looked at once, the first buffer's
-// running time is taken off all that follows: the sound starts as it arrives, and keeps the
-// stream's own pace. A stream that starts at zero, as a radio's MP3 does, is left as it is.
+// A live source (RTSP) stamps its buffers by the clock, with the time they came at.
 bool fromLiveSource(GstPad *pad)
 {
     GstQuery *query = gst_query_new_latency();
@@ -472,6 +467,12 @@ bool fromLiveSource(GstPad *pad)
     return live;
 }
 
+// A stream's time need not begin at zero where its sound does. HLS in MPEG-TS carries the
+// muxer's start offset (0.7 s from ffmpeg), which GStreamer keeps: the first buffer reaches
+// the sink 0.7 s into its segment, and a sink that keeps the clock holds it, and the sound,
+// back that long after the pipeline started playing. Looked at once, the first buffer's
+// running time is taken off all that follows: the sound starts as it arrives, and keeps the
+// stream's own pace. A stream that starts at zero, as a radio's MP3 does, is left as it is.
 GstPadProbeReturn startAtFirstBuffer(GstPad *pad, GstPadProbeInfo *info, gpointer)
 {
     GstBuffer *buffer = nullptr;
@@ -496,8 +497,7 @@ GstPadProbeReturn startAtFirstBuffer(GstPad *pad, GstPadProbeInfo *info, gpointe
             : GST_CLOCK_TIME_NONE;
     gst_event_unref(event);
     // Set on the pad inside the sink's bin, which hands the segment on again, shifted, before
-    // this buffer. A live source (RTSP) stamps its buffers by the clock, with the time they
-    // came at: moved back, every one of them would come late.
+    // this buffer. The buffers of a live source, moved back, would every one of them come late.
     if (GST_CLOCK_TIME_IS_VALID(runningTime) && runningTime > 0 && !fromLiveSource(pad)) {
         if (GstProxyPad *inside = gst_proxy_pad_get_internal(GST_PROXY_PAD(pad))) {
             gst_pad_set_offset(GST_PAD(inside), -gint64(runningTime));
