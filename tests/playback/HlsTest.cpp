@@ -5,7 +5,9 @@
 #include "NowPlaying.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -100,6 +102,77 @@ INSTANTIATE_TEST_SUITE_P(Segments, HlsStreams,
                                                true, "Timed Title"},
                                            Hls{"PackedAacWithTimedTitle", Hls::PackedAacWithId3,
                                                false, "Timed Title"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ffmpeg's MPEG-TS starts its time 0.7 s in, and GStreamer's HLS keeps that offset: unless
+// the player takes it off, a sink that keeps the clock starts the sound that much late. The
+// sink here is a muxer, which writes the running time of each buffer it is given, the time a
+// playing sink would render it at; ffprobe reads those times back.
+class HlsSoundStart : public ::testing::TestWithParam<Hls>
+{
+protected:
+    // The times of the sound's packets in the file, in seconds.
+    static QList<double> packetTimes(const QString &path)
+    {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pts_time",
+                       "-of", "csv=p=0", path});
+        if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+            return {};
+        QList<double> times;
+        for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                times.append(line.trimmed().toDouble());
+        return times;
+    }
+
+    QTemporaryDir dir;
+    LogCapture log;
+    Harness h;
+};
+
+TEST_P(HlsSoundStart, FirstSoundReachesTheSinkAtTheStartOfItsRunningTime)
+{
+    const Hls hls = GetParam();
+    const int count = hls.live ? 20 : 4;
+    const QString encoder =
+        hls.segments == Hls::Mp3Ts ? QStringLiteral("libmp3lame") : QStringLiteral("aac");
+    const HlsServer::Segments segments = HlsServer::transportStream(encoder, count);
+    ASSERT_GE(segments.files.size(), count - 1) << "ffmpeg made no segments";
+    HlsServer server(segments);
+    const QString mkv = dir.filePath(QStringLiteral("sink.mkv"));
+    // The converter takes decoded sound only, as a sound card's sink does; the muxer alone would
+    // take the segments' AAC as it is.
+    qputenv("VELMORA_AUDIO_SINK", "audioconvert ! matroskamux ! filesink location=" + mkv.toUtf8());
+    h.startWith({QVariantMap{{Station::Name, QStringLiteral("HLS")},
+                             {Station::Uris, server.url(hls.live ? QStringLiteral("/live.m3u8")
+                                                                 : QStringLiteral("/vod.m3u8"))},
+                             {Station::Kind, QStringLiteral("Rock")},
+                             {Station::Stat, QString()}}});
+    h.window->bank()->setSelectionIndex(0);
+    h.delegate->dial();
+    ASSERT_TRUE(eventually([&] { return log.texts().count(Ready) == 1; }));
+    NowPlaying *playing = h.delegate->nowPlaying();
+    if (hls.live)
+        ASSERT_TRUE(eventually([&] { return server.requests().count("/seg/3.ts") >= 1; }));
+    else
+        ASSERT_TRUE(eventually([&] { return playing->state() == NowPlaying::State::Stopped; }));
+
+    const QList<double> times = packetTimes(mkv);
+    ASSERT_GE(times.size(), 30) << "the sink got hardly any sound";
+    EXPECT_LT(times.first(), 0.01);
+    // The sound was moved, not squeezed: it keeps its length, one second for each segment,
+    // the last packet about one packet short of the end.
+    if (!hls.live) {
+        EXPECT_NEAR(times.last(), segments.files.size() * segments.seconds, 0.1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, HlsSoundStart,
+                         ::testing::Values(Hls{"AacInTransportStream", Hls::AacTs, false, ""},
+                                           Hls{"Mp3InTransportStream", Hls::Mp3Ts, false, ""},
+                                           Hls{"LiveAacInTransportStream", Hls::AacTs, true, ""}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HlsOutage, LiveStreamWhoseServerWasDownPlaysOnOnceItIsBack)

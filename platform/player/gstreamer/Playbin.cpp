@@ -445,6 +445,18 @@ void preferSmallDecoders()
     }
 }
 
+// GStreamer's newer HLS demuxer works only in a pipeline that hands on streams (playbin3):
+// playbin's decodebin, which tries it first since it ranks above the older one, loads its
+// plugin, sees it fail on its way to READY and only then takes the older one. Ranked just
+// below that one it is passed over, and still tried where the older one is not installed.
+void passOverHlsDemux2()
+{
+    if (GstPluginFeature *feature = gst_registry_lookup_feature(gst_registry_get(), "hlsdemux2")) {
+        gst_plugin_feature_set_rank(feature, GST_RANK_PRIMARY - 1);
+        gst_object_unref(feature);
+    }
+}
+
 void onElementSetup(GstElement *, GstElement *element, gpointer data)
 {
     paceTagsOf(element);
@@ -464,6 +476,7 @@ bool initialised()
         if (!gst_init_check(nullptr, nullptr, nullptr))
             return false;
         preferSmallDecoders();
+        passOverHlsDemux2();
         return bool(gst_type_find_register(nullptr, "velmora-playlist", GST_RANK_PRIMARY,
                                            findPlaylist, nullptr, nullptr, nullptr, nullptr));
     }();
@@ -567,6 +580,69 @@ int warmUp(const char *audioSink)
     return ok;
 }
 
+// A live source (RTSP) stamps its buffers by the clock, with the time they came at.
+bool fromLiveSource(GstPad *pad)
+{
+    GstQuery *query = gst_query_new_latency();
+    gboolean live = FALSE;
+    if (gst_pad_peer_query(pad, query))
+        gst_query_parse_latency(query, &live, nullptr, nullptr);
+    gst_query_unref(query);
+    return live;
+}
+
+// A stream's time need not begin at zero where its sound does. HLS in MPEG-TS carries the
+// muxer's start offset (0.7 s from ffmpeg), which GStreamer keeps: the first buffer reaches
+// the sink 0.7 s into its segment, and a sink that keeps the clock holds it, and the sound,
+// back that long after the pipeline started playing. Looked at once, the first buffer's
+// running time is taken off all that follows: the sound starts as it arrives, and keeps the
+// stream's own pace. A stream that starts at zero, as a radio's MP3 does, is left as it is.
+GstPadProbeReturn startAtFirstBuffer(GstPad *pad, GstPadProbeInfo *info, gpointer)
+{
+    GstBuffer *buffer = nullptr;
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+        GstBufferList *list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+        if (gst_buffer_list_length(list) > 0)
+            buffer = gst_buffer_list_get(list, 0);
+    } else {
+        buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    }
+    GstEvent *event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+    if (!buffer || !event) {
+        if (event)
+            gst_event_unref(event);
+        return GST_PAD_PROBE_REMOVE;
+    }
+    const GstSegment *segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    const guint64 runningTime =
+        segment->format == GST_FORMAT_TIME
+            ? gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer))
+            : GST_CLOCK_TIME_NONE;
+    gst_event_unref(event);
+    // Set on the pad inside the sink's bin, which hands the segment on again, shifted, before
+    // this buffer. The buffers of a live source, moved back, would every one of them come late.
+    if (GST_CLOCK_TIME_IS_VALID(runningTime) && runningTime > 0 && !fromLiveSource(pad)) {
+        if (GstProxyPad *inside = gst_proxy_pad_get_internal(GST_PROXY_PAD(pad))) {
+            gst_pad_set_offset(GST_PAD(inside), -gint64(runningTime));
+            gst_object_unref(inside);
+        }
+    }
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void startSoundAtFirstBuffer(GstElement *sink)
+{
+    GstPad *pad = gst_element_get_static_pad(sink, "sink");
+    if (!pad)
+        return;
+    if (GST_IS_GHOST_PAD(pad))
+        gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            startAtFirstBuffer, nullptr, nullptr);
+    gst_object_unref(pad);
+}
+
 } // namespace
 
 struct VelmoraPlaybin
@@ -591,6 +667,7 @@ VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceS
         gst_object_unref(pipeline);
         return nullptr;
     }
+    startSoundAtFirstBuffer(sink);
     g_object_set(pipeline, "uri", uri, "audio-sink", sink, "flags", SoundOnly, nullptr);
 
     auto *playbin =
