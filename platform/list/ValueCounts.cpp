@@ -5,7 +5,7 @@
 void ValueCounts::addKey(const QString &key)
 {
     if (!hasKey(key))
-        m_keys.append(Counted{key, false, {}, 0});
+        m_keys.append(Counted{key, false, {}, 0, 0});
 }
 
 bool ValueCounts::hasKey(const QString &key) const
@@ -14,28 +14,64 @@ bool ValueCounts::hasKey(const QString &key) const
                        [&](const Counted &counted) { return counted.key == key; });
 }
 
+ValueCounts::Counted *ValueCounts::find(const QString &key)
+{
+    for (Counted &counted : m_keys)
+        if (counted.key == key)
+            return &counted;
+    return nullptr;
+}
+
 ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const QString &key)
 {
-    for (Counted &counted : m_keys) {
-        if (counted.key != key)
-            continue;
-        if (!counted.built) {
-            counted.counts.clear();
-            counted.nullTexts = 0;
-            for (const RecordRef &record : content)
-                add(counted, record->dictionary().find(key), 1);
-            counted.built = true;
-        }
-        return &counted;
+    Counted *counted = find(key);
+    if (counted && !counted->built) {
+        counted->counts.clear();
+        counted->nullTexts = 0;
+        for (const RecordRef &record : content)
+            add(*counted, record->dictionary().find(key), 1);
+        counted->built = true;
     }
-    return nullptr;
+    return counted;
+}
+
+qsizetype ValueCounts::countByPass(const QList<RecordRef> &content, const QString &key,
+                                   const QString &text)
+{
+    // As the filter's pass does: the records lie scattered in memory once the list was
+    // reordered, and asking for them some places ahead keeps the pass from waiting on each.
+    constexpr qsizetype RecordAhead = 16;
+    constexpr qsizetype ValuesAhead = 8;
+    const RecordRef *records = content.constData();
+    const qsizetype size = content.size();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i + RecordAhead < size)
+            __builtin_prefetch(records[i + RecordAhead].get());
+        if (i + ValuesAhead < size)
+            records[i + ValuesAhead]->dictionary().prefetch();
+        const QVariant *value = records[i]->dictionary().find(key);
+        // What the table counts: a text that is not null, equal as QString compares.
+        if (value && value->typeId() == QMetaType::QString) {
+            const QString &held = *static_cast<const QString *>(value->constData());
+            if (!held.isNull() && held == text)
+                ++count;
+        }
+    }
+    return count;
 }
 
 qsizetype ValueCounts::count(const QList<RecordRef> &content, const QString &key,
                              const QString &text)
 {
-    const Counted *counted = built(content, key);
-    return counted ? counted->counts.value(text) : 0;
+    Counted *counted = find(key);
+    if (!counted)
+        return 0;
+    if (!counted->built && counted->passes < Passes) {
+        ++counted->passes;
+        return countByPass(content, key, text);
+    }
+    return built(content, key)->counts.value(text);
 }
 
 QStringList ValueCounts::texts(const QList<RecordRef> &content, const QString &key)
@@ -104,19 +140,12 @@ void ValueCounts::changed(const Record &record, const QString &key, const QVaria
 
 void ValueCounts::forget(const QString &key)
 {
-    for (Counted &counted : m_keys)
-        if (counted.key == key) {
-            counted.built = false;
-            counted.counts.clear();
-            counted.nullTexts = 0;
-        }
+    if (Counted *counted = find(key))
+        *counted = Counted{key, false, {}, 0, 0};
 }
 
 void ValueCounts::forgetAll()
 {
-    for (Counted &counted : m_keys) {
-        counted.built = false;
-        counted.counts.clear();
-        counted.nullTexts = 0;
-    }
+    for (Counted &counted : m_keys)
+        counted = Counted{counted.key, false, {}, 0, 0};
 }

@@ -73,14 +73,15 @@ bool BinaryPlistReader::readTrailer()
 // A file cut short has lost its trailer and the table of offsets before it. Writers put the
 // objects one after the other from the top one on, so they are found again by walking them.
 // The size of a reference went with the trailer: each is tried, and the one that walks
-// furthest through the file is taken.
+// furthest through the file is taken. Three bytes, what this program writes for a few
+// million objects, is tried last, so that a tie goes to the sizes other writers use.
 bool BinaryPlistReader::findObjects()
 {
     if (m_size <= HeaderSize || std::memcmp(m_data, "bplist00", 8) != 0)
         return false;
     m_tableOffset = m_size; // the end of the objects, for the bounds of readLength
     quint64 furthest = HeaderSize;
-    for (int refSize : {1, 2, 4, 8}) {
+    for (int refSize : {1, 2, 4, 8, 3}) {
         std::vector<quint64> offsets;
         quint64 at = HeaderSize;
         for (qint64 extent; at < m_size && (extent = extentOf(at, refSize)) > 0;

@@ -1,5 +1,6 @@
 #include "BinaryPlistWriter.h"
 
+#include "ChunkedList.h"
 #include "PlistDictionary.h"
 #include "PropertyList.h"
 
@@ -30,6 +31,13 @@ int bytesFor(quint64 value)
     return 8;
 }
 
+// The fewest bytes that hold a reference or an offset. Unlike integers, these may take any
+// width from 1 to 8: a list of a few million objects takes three bytes a reference, not four.
+int widthFor(quint64 value)
+{
+    return std::max(1, int(std::bit_width(value) + 7) / 8);
+}
+
 // Big-endian, in one append: a write of millions of references spends its time here.
 void appendUInt(QByteArray *out, quint64 value, int size)
 {
@@ -49,11 +57,20 @@ char *putUInt(char *at, quint64 value, int size)
     case 2:
         qToBigEndian(quint16(value), at);
         break;
+    case 3:
+        at[0] = char(value >> 16);
+        at[1] = char(value >> 8);
+        at[2] = char(value);
+        break;
     case 4:
         qToBigEndian(quint32(value), at);
         break;
-    default:
+    case 8:
         qToBigEndian(value, at);
+        break;
+    default:
+        for (int i = size - 1; i >= 0; --i, value >>= 8)
+            at[i] = char(value);
         break;
     }
     return at + size;
@@ -75,10 +92,16 @@ char *putRefs(char *at, const qsizetype *refs, quint64 count, int size)
         return putRefs<1>(at, refs, count);
     case 2:
         return putRefs<2>(at, refs, count);
+    case 3:
+        return putRefs<3>(at, refs, count);
     case 4:
         return putRefs<4>(at, refs, count);
-    default:
+    case 8:
         return putRefs<8>(at, refs, count);
+    default:
+        for (quint64 r = 0; r < count; ++r)
+            at = putUInt(at, quint64(refs[r]), size);
+        return at;
     }
 }
 
@@ -180,10 +203,21 @@ qsizetype BinaryPlistWriter::addBool(bool value)
 // without looking it up: a table of millions of them cost more than the rest of a write.
 qsizetype BinaryPlistWriter::addString(const QString &text, bool repeated, bool lasting)
 {
+    // A text shared by many values (the tag of a hundred thousand stations) is found by where
+    // its characters lie before it is looked up by them: hashing and comparing it again for
+    // every station cost more than writing it. Every text seen lives in m_strings as long as
+    // the writer, so the characters' place names one text only.
+    Seen *seen = nullptr;
     if (repeated) {
+        const auto place = quintptr(text.constData());
+        seen = &m_seen[(place >> 4 ^ place >> 12) % m_seen.size()];
+        if (seen->chars == text.constData() && seen->size == text.size())
+            return seen->index;
         const auto found = m_strings.constFind(text);
-        if (found != m_strings.cend())
+        if (found != m_strings.cend()) {
+            *seen = {text.constData(), text.size(), found.value()};
             return found.value();
+        }
     }
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();
@@ -217,8 +251,13 @@ qsizetype BinaryPlistWriter::addString(const QString &text, bool repeated, bool 
             }
         }
     }
-    if (repeated)
-        m_strings.insert(text, index);
+    if (repeated) {
+        // The copy kept in m_strings holds the characters where they are: the place cannot
+        // be taken by another text while the writer lives. A text made for the writing alone
+        // (not lasting) lies in the copy's characters.
+        const QString &kept = m_strings.insert(text, index).key();
+        *seen = {kept.constData(), kept.size(), index};
+    }
     return index;
 }
 
@@ -304,9 +343,14 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
         if (depth >= PropertyList::MaxDepth)
             return -1;
         // The references go straight to their place, reserved before the items add theirs.
+        // A list held in parts (the station list) is read part by part where it lies: made
+        // into one list it would cost a copy of every item, and its freeing.
+        const bool chunked = ChunkedList::holds(value);
+        QVariantList list;
+        if (!chunked)
+            list = value.toList();
         const qsizetype index = qsizetype(m_objects.size());
-        QVariantList list = value.toList();
-        const qsizetype count = list.size();
+        const qsizetype count = chunked ? ChunkedList::of(value).size() : list.size();
         const qsizetype first = qsizetype(m_refs.size());
         Object object;
         object.first = first;
@@ -314,14 +358,25 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
         object.marker = ContainerArray;
         m_objects.push_back(object);
         m_refs.resize(size_t(first + count));
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype child = add(list.at(i), depth + 1);
-            if (child < 0)
-                return -1;
-            m_refs[size_t(first + i)] = child;
+        qsizetype at = first;
+        const auto addItems = [&](const QVariantList &items) {
+            for (const QVariant &item : items) {
+                const qsizetype child = add(item, depth + 1);
+                if (child < 0)
+                    return false;
+                m_refs[size_t(at++)] = child;
+            }
+            return true;
+        };
+        if (chunked) {
+            for (const QVariantList &chunk : ChunkedList::of(value).chunks())
+                if (!addItems(chunk))
+                    return -1;
+        } else if (!addItems(list)) {
+            return -1;
         }
         // A list made for the writing (from a list of texts) holds texts written from it.
-        if (value.typeId() != QMetaType::QVariantList)
+        if (!chunked && value.typeId() != QMetaType::QVariantList)
             m_made.push_back(std::move(list));
         return index;
     }
@@ -411,7 +466,7 @@ bool BinaryPlistWriter::finish(QByteArray *out, const Sink *sink)
     }
 
     const quint64 count = m_objects.size();
-    const int refSize = bytesFor(count - 1);
+    const int refSize = widthFor(count - 1);
     // The size of every object first, so that the document is written in place, in one
     // block of the right size or in pieces: the offsets' width is known before the first.
     const auto sizeOf = [refSize](const Object &object) -> qsizetype {
@@ -434,7 +489,7 @@ bool BinaryPlistWriter::finish(QByteArray *out, const Sink *sink)
         lastOffset = tableOffset;
         tableOffset += quint64(sizeOf(object));
     }
-    const int offsetSize = bytesFor(lastOffset);
+    const int offsetSize = widthFor(lastOffset);
     const qsizetype tableSize = qsizetype(count) * offsetSize + 32;
 
     // Handed to a sink, the document goes in pieces of about this size, the offsets last.

@@ -7,13 +7,15 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <vector>
 
 // Writes binary property lists ("bplist00") in one pass over the value. Equal strings are
 // written once (the keys of a list of records, mostly), so is a container or data that
-// several references share, and offsets and references take the fewest bytes that hold them.
+// several references share, and offsets and references take the fewest bytes that hold them
+// (three for a list of a few million objects: any width from 1 to 8 is in the format).
 class BinaryPlistWriter
 {
 public:
@@ -56,6 +58,14 @@ private:
     QByteArray m_scalars;
     std::vector<QVariantList> m_made; // lists made to be written, whose texts are read late
     QHash<QString, qsizetype> m_strings;
+    // The texts last seen, by where their characters lie (see addString).
+    struct Seen
+    {
+        const QChar *chars = nullptr;
+        qsizetype size = 0;
+        qsizetype index = -1;
+    };
+    std::array<Seen, 64> m_seen;
     QHash<PropertyList::Identity, qsizetype> m_shared;
     const void *m_lastKeys = nullptr; // the key list of the last dict, and its keys' objects
     std::vector<qsizetype> m_lastKeyIndices;

@@ -84,12 +84,23 @@ QString UserDefaults::string(const QString &key) const
 
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
+    setValues({{key, value}});
+}
+
+void UserDefaults::setValues(const QVariantMap &changes)
+{
     // Writing what the file already holds would cost a whole write for nothing.
-    const auto it = values().constFind(key);
-    if (it != m_values.constEnd() && PropertyList::equal(*it, value))
-        return;
-    m_values.insert(key, value);
-    m_writer->submit(m_values);
+    values();
+    bool changed = false;
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+        const auto it = m_values.constFind(change.key());
+        if (it != m_values.constEnd() && PropertyList::equal(*it, change.value()))
+            continue;
+        m_values.insert(change.key(), change.value());
+        changed = true;
+    }
+    if (changed)
+        m_writer->submit(m_values);
 }
 
 void UserDefaults::removeValue(const QString &key)
