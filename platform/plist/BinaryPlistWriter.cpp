@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -78,14 +79,14 @@ char *putUInt(char *at, quint64 value, int size)
 
 // A run of references of one size: most of a station list's document, so the size is fixed
 // for the loop.
-template <int Size> char *putRefs(char *at, const qsizetype *refs, quint64 count)
+template <int Size> char *putRefs(char *at, const quint32 *refs, quint64 count)
 {
     for (quint64 r = 0; r < count; ++r)
         at = putUInt(at, quint64(refs[r]), Size);
     return at;
 }
 
-char *putRefs(char *at, const qsizetype *refs, quint64 count, int size)
+char *putRefs(char *at, const quint32 *refs, quint64 count, int size)
 {
     switch (size) {
     case 1:
@@ -364,14 +365,20 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
                 const qsizetype child = add(item, depth + 1);
                 if (child < 0)
                     return false;
-                m_refs[size_t(at++)] = child;
+                m_refs[size_t(at++)] = quint32(child);
             }
             return true;
         };
         if (chunked) {
-            for (const QVariantList &chunk : ChunkedList::of(value).chunks())
-                if (!addItems(chunk))
+            const QList<QVariantList> &chunks = ChunkedList::of(value).chunks();
+            const qsizetype objectsBefore = qsizetype(m_objects.size());
+            const qsizetype refsBefore = qsizetype(m_refs.size());
+            for (qsizetype c = 0; c < chunks.size(); ++c) {
+                if (!addItems(chunks.at(c)))
                     return -1;
+                if (c == 0 && chunks.size() > 1)
+                    reserveLike(objectsBefore, refsBefore, at - first, count - (at - first));
+            }
         } else if (!addItems(list)) {
             return -1;
         }
@@ -402,7 +409,7 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
             if (dict.keysData() != m_lastKeys || qsizetype(m_lastKeyIndices.size()) != count) {
                 m_lastKeyIndices.clear();
                 for (qsizetype i = 0; i < count; ++i)
-                    m_lastKeyIndices.push_back(addString(dict.keyAt(i)));
+                    m_lastKeyIndices.push_back(quint32(addString(dict.keyAt(i))));
                 m_lastKeys = dict.keysData();
             }
             std::copy(m_lastKeyIndices.begin(), m_lastKeyIndices.end(),
@@ -411,20 +418,19 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
                 const qsizetype child = add(dict.valueAt(i), depth + 1);
                 if (child < 0)
                     return -1;
-                m_refs[size_t(first + count + i)] = child;
+                m_refs[size_t(first + count + i)] = quint32(child);
             }
         } else {
             qsizetype i = 0;
             for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
-                const qsizetype key = addString(it.key());
-                m_refs[size_t(first + i)] = key;
+                m_refs[size_t(first + i)] = quint32(addString(it.key()));
             }
             i = 0;
             for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
                 const qsizetype child = add(it.value(), depth + 1);
                 if (child < 0)
                     return -1;
-                m_refs[size_t(first + count + i)] = child;
+                m_refs[size_t(first + count + i)] = quint32(child);
             }
         }
         return index;
@@ -441,6 +447,21 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
         break;
     }
     return addString(value.canConvert<QString>() ? value.toString() : QString(), true, false);
+}
+
+void BinaryPlistWriter::reserveLike(qsizetype objectsBefore, qsizetype refsBefore, qsizetype done,
+                                    qsizetype left)
+{
+    // The rest of the list is taken to be like its first part, with an eighth more for good
+    // measure (its first part has the texts that the others share, so it takes more). Grown
+    // by doubling instead, the tables would be copied some twenty times, each time into
+    // memory the system has to hand out anew: for a long list that is most of a write.
+    const auto room = [done, left](qsizetype used, qsizetype added) {
+        return size_t(used + double(added) / double(done) * double(left) * 9 / 8);
+    };
+    m_objects.reserve(
+        room(qsizetype(m_objects.size()), qsizetype(m_objects.size()) - objectsBefore));
+    m_refs.reserve(room(qsizetype(m_refs.size()), qsizetype(m_refs.size()) - refsBefore));
 }
 
 void BinaryPlistWriter::appendLength(QByteArray *out, quint8 marker, quint64 length) const
@@ -466,6 +487,10 @@ bool BinaryPlistWriter::finish(QByteArray *out, const Sink *sink)
     }
 
     const quint64 count = m_objects.size();
+    // References are held in 32 bits. A document of more objects, 64 GiB of this table
+    // alone, is refused rather than written wrong.
+    if (count > std::numeric_limits<quint32>::max())
+        return false;
     const int refSize = widthFor(count - 1);
     // The size of every object first, so that the document is written in place, in one
     // block of the right size or in pieces: the offsets' width is known before the first.

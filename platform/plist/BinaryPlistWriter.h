@@ -33,15 +33,17 @@ private:
     // An object is count bytes at first in m_scalars, a text written from where its QString
     // holds it (count characters at text), or a container whose references are
     // m_refs[first, first + count) (a dict's keys, then its values: 2 * count).
+    // Millions of them for a long list, in one table: sixteen bytes each.
     struct Object
     {
         union {
             qsizetype first;
             const char16_t *text;
         };
-        qsizetype count;
+        qint64 count : 56;
         quint8 marker;
     };
+    static_assert(sizeof(Object) == 16);
 
     qsizetype add(const QVariant &value, int depth);
     qsizetype addValue(PropertyList::Kind kind, const QVariant &value, int depth);
@@ -53,8 +55,12 @@ private:
     void appendLength(QByteArray *out, quint8 marker, quint64 length) const;
     bool finish(QByteArray *out, const Sink *sink);
 
+    // Room for a long list's objects and references, made once from its first part.
+    void reserveLike(qsizetype objectsBefore, qsizetype refsBefore, qsizetype done, qsizetype left);
+
     std::vector<Object> m_objects;
-    std::vector<qsizetype> m_refs;
+    // Indices of objects, in 32 bits (see finish()).
+    std::vector<quint32> m_refs;
     QByteArray m_scalars;
     std::vector<QVariantList> m_made; // lists made to be written, whose texts are read late
     QHash<QString, qsizetype> m_strings;
@@ -68,7 +74,7 @@ private:
     std::array<Seen, 64> m_seen;
     QHash<PropertyList::Identity, qsizetype> m_shared;
     const void *m_lastKeys = nullptr; // the key list of the last dict, and its keys' objects
-    std::vector<qsizetype> m_lastKeyIndices;
+    std::vector<quint32> m_lastKeyIndices;
     const std::atomic<bool> *m_cancel = nullptr;
     qsizetype m_true = -1;
     qsizetype m_false = -1;

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 QString UserDefaults::standardPath()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -91,12 +93,19 @@ void UserDefaults::setValues(const QVariantMap &changes)
 {
     // Writing what the file already holds would cost a whole write for nothing.
     values();
+    // The values replaced go only once the writer has the new ones: freeing the list read
+    // from the file, millions of values, would hold the write back.
+    QVariantList replaced;
     bool changed = false;
     for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
-        const auto it = m_values.constFind(change.key());
-        if (it != m_values.constEnd() && PropertyList::equal(*it, change.value()))
+        const auto it = m_values.find(change.key());
+        if (it == m_values.end()) {
+            m_values.insert(change.key(), change.value());
+        } else if (!PropertyList::equal(*it, change.value())) {
+            replaced.append(std::exchange(*it, change.value()));
+        } else {
             continue;
-        m_values.insert(change.key(), change.value());
+        }
         changed = true;
     }
     if (changed)
