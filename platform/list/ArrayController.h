@@ -62,7 +62,8 @@ public:
 
     // Counts the text values of this key over the whole content, hidden records too, and keeps
     // the counts through every change: valueCount and countedValues then answer without a
-    // pass over the list (the first question after a new content makes one).
+    // pass over the list. The first question after a new content makes the counts; the first
+    // few of valueCount are answered by a pass that compares instead (see ValueCounts).
     void countValues(const QString &key);
     // How many records hold exactly this text under the key; 0 for a key not counted.
     qsizetype valueCount(const QString &key, const QString &text) const;
