@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <limits>
@@ -67,6 +68,9 @@ public:
     void countValues(const QString &key);
     // How many records hold exactly this text under the key; 0 for a key not counted.
     qsizetype valueCount(const QString &key, const QString &text) const;
+    // Those of these texts that a record holds exactly under the key; none for a key not
+    // counted.
+    QSet<QString> heldAmong(const QString &key, const QSet<QString> &texts) const;
     // The texts that at least one record holds under the key, in no particular order.
     QStringList countedValues(const QString &key) const;
 

@@ -35,8 +35,8 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
     return counted;
 }
 
-qsizetype ValueCounts::countByPass(const QList<RecordRef> &content, const QString &key,
-                                   const QString &text)
+void ValueCounts::eachText(const QList<RecordRef> &content, const QString &key,
+                           const std::function<void(const QString &)> &found)
 {
     // As the filter's pass does: the records lie scattered in memory once the list was
     // reordered, and asking for them some places ahead keeps the pass from waiting on each.
@@ -44,21 +44,19 @@ qsizetype ValueCounts::countByPass(const QList<RecordRef> &content, const QStrin
     constexpr qsizetype ValuesAhead = 8;
     const RecordRef *records = content.constData();
     const qsizetype size = content.size();
-    qsizetype count = 0;
     for (qsizetype i = 0; i < size; ++i) {
         if (i + RecordAhead < size)
             __builtin_prefetch(records[i + RecordAhead].get());
         if (i + ValuesAhead < size)
             records[i + ValuesAhead]->dictionary().prefetch();
         const QVariant *value = records[i]->dictionary().find(key);
-        // What the table counts: a text that is not null, equal as QString compares.
+        // What the table counts: a text that is not null.
         if (value && value->typeId() == QMetaType::QString) {
             const QString &held = *static_cast<const QString *>(value->constData());
-            if (!held.isNull() && held == text)
-                ++count;
+            if (!held.isNull())
+                found(held);
         }
     }
-    return count;
 }
 
 qsizetype ValueCounts::count(const QList<RecordRef> &content, const QString &key,
@@ -69,9 +67,35 @@ qsizetype ValueCounts::count(const QList<RecordRef> &content, const QString &key
         return 0;
     if (!counted->built && counted->passes < Passes) {
         ++counted->passes;
-        return countByPass(content, key, text);
+        qsizetype count = 0;
+        // Equal as QString compares; the lengths first, which most texts fail.
+        eachText(content, key, [&](const QString &held) { count += held == text ? 1 : 0; });
+        return count;
     }
     return built(content, key)->counts.value(text);
+}
+
+QSet<QString> ValueCounts::heldAmong(const QList<RecordRef> &content, const QString &key,
+                                     const QSet<QString> &texts)
+{
+    QSet<QString> held;
+    Counted *counted = find(key);
+    if (!counted || texts.isEmpty())
+        return held;
+    // A playlist's thousands of URLs are looked up in the table; a station or two by a pass.
+    if (!counted->built && counted->passes + texts.size() <= Passes) {
+        counted->passes += int(texts.size());
+        eachText(content, key, [&](const QString &text) {
+            if (texts.contains(text))
+                held.insert(text);
+        });
+        return held;
+    }
+    const Counted *table = built(content, key);
+    for (const QString &text : texts)
+        if (table->counts.value(text) > 0)
+            held.insert(text);
+    return held;
 }
 
 QStringList ValueCounts::texts(const QList<RecordRef> &content, const QString &key)

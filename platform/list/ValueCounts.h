@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,7 @@
 // matter, and a value of another type counts for nothing.
 //
 // The table of a key whose texts are all different (the URLs of millions of stations) costs
-// many times a plain pass to make: the first few questions of how often one text is held are
+// many times a plain pass to make: the first few questions about one text or a few are
 // answered by a pass that compares, and only then is the key counted, at the next question.
 // A station added now and then to a long list is checked in a fraction of the time the table
 // would take.
@@ -30,6 +31,10 @@ public:
     // How many records of the content hold the text under the key (0 for a key not counted).
     // Not const: the question that follows the last pass makes the key's table.
     qsizetype count(const QList<RecordRef> &content, const QString &key, const QString &text);
+    // Those of these texts that at least one record holds under the key (none for a key not
+    // counted). Answered by one pass while the questions so far, these included, are few.
+    QSet<QString> heldAmong(const QList<RecordRef> &content, const QString &key,
+                            const QSet<QString> &texts);
     // The texts held under the key by at least one record, in no particular order.
     QStringList texts(const QList<RecordRef> &content, const QString &key);
     // How many records hold a text under the key that passes the test (a null text, which
@@ -61,8 +66,9 @@ private:
     Counted *find(const QString &key);
     // Null for a key not counted.
     Counted *built(const QList<RecordRef> &content, const QString &key);
-    static qsizetype countByPass(const QList<RecordRef> &content, const QString &key,
-                                 const QString &text);
+    // Calls found for each record's text under the key, a text that is not null.
+    static void eachText(const QList<RecordRef> &content, const QString &key,
+                         const std::function<void(const QString &)> &found);
     static void add(Counted &counted, const QVariant *value, qsizetype delta);
 
     QList<Counted> m_keys;

@@ -193,8 +193,9 @@ TEST(ListIndex, CountsAndSnapshotMatchAFullReadingAfterEveryChange)
     }
 }
 
-// How often one text is held is answered by a pass at first and by the key's table after a
-// few questions: both see every change, those made before the table too.
+// How often one text is held, and which of a few texts are held, is answered by a pass at
+// first and by the key's table after a few questions: both see every change, those made
+// before the table too.
 TEST(ListIndex, OneTextIsCountedAlikeByPassesAndByTheTable)
 {
     ArrayController list;
@@ -207,6 +208,19 @@ TEST(ListIndex, OneTextIsCountedAlikeByPassesAndByTheTable)
         SCOPED_TRACE(step.what);
         step.apply(list);
         const std::map<QString, qsizetype> all = recount(list, Uris);
+        QSet<QString> held;
+        for (const QString &url : asked)
+            if (all.count(url))
+                held.insert(url);
+        for (const qsizetype few : {2, 7}) {
+            ArrayController fresh;
+            fresh.countValues(Uris);
+            fresh.setContent(list.content());
+            const QSet<QString> some(std::begin(asked), std::begin(asked) + few);
+            // Two by passes, then by the table, for two texts; by the table for seven.
+            for (int question = 0; question < 3; ++question)
+                EXPECT_EQ(fresh.heldAmong(Uris, some), held & some) << few << " " << question;
+        }
         for (const QString &url : asked) {
             const auto it = all.find(url);
             const qsizetype expected = it == all.end() ? 0 : it->second;
