@@ -427,8 +427,15 @@ void AppDelegate::writeStations()
     if (!m_storePending)
         return;
     m_storePending = false;
-    if (bank)
-        m_defaults->setValue(Cast, bank->storedContent());
+    if (!bank)
+        return;
+    // The menu's tag goes with the list. A station handed over shows its tag, and the quit
+    // that follows at once then finds the tag stored already: it waits for the write of the
+    // list under way instead of giving it up for another of the whole list.
+    QVariantMap changes{{Cast, bank->storedContent()}};
+    if (tags)
+        changes.insert(Held, tags->currentText());
+    m_defaults->setValues(changes);
 }
 
 void AppDelegate::stew()

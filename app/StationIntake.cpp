@@ -23,16 +23,11 @@ StationIntake::StationIntake(AppDelegate *delegate) : QObject(delegate), m_deleg
 namespace {
 
 // Those of the URLs that a station of the list already has as its URL text, exactly (letter
-// case and every character count). The list keeps count of its URLs, so each is one lookup.
+// case and every character count). The list keeps count of its URLs, so each is one lookup
+// (or, for the first station or two after the start, they are all found in one pass).
 QSet<QString> knownAmong(const ArrayController *bank, const QSet<QString> &urls)
 {
-    QSet<QString> known;
-    if (!bank)
-        return known;
-    for (const QString &url : urls)
-        if (bank->valueCount(Station::Uris, url) > 0)
-            known.insert(url);
-    return known;
+    return bank ? bank->heldAmong(Station::Uris, urls) : QSet<QString>();
 }
 
 } // namespace

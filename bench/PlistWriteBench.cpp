@@ -1,9 +1,11 @@
 // Times one binary write of the settings of a long station list, held as the program holds it
-// after reading its store: the records in the compact form. Prints each round, the median, and
+// after reading its store and a first change: the records in the compact form, the list in
+// parts. Prints each round, the median, and
 // a checksum of the bytes, so that a change to the writer can be shown to write the same file.
 //   bench_plist_write [STATIONS [ROUNDS]]     (defaults: 2000000 stations, 5 rounds)
 
 #include "BinaryPlistWriter.h"
+#include "ChunkedList.h"
 #include "PropertyList.h"
 #include "SampleStations.h"
 
@@ -26,8 +28,15 @@ int main(int argc, char **argv)
     }
     const QByteArray stored = PropertyList::writeBinary(
         SampleStations::store(SampleStations::make(count), QStringLiteral("All")));
-    const QVariant settings =
-        PropertyList::read(stored, nullptr, PropertyList::Dictionaries::Compact);
+    QVariantMap settings =
+        PropertyList::read(stored, nullptr, PropertyList::Dictionaries::Compact).toMap();
+    // After its first change the program holds the list in parts of 1,024 stations, which
+    // share the records read.
+    const QVariantList cast = settings.value(QStringLiteral("cast")).toList();
+    QList<QVariantList> parts;
+    for (qsizetype at = 0; at < cast.size(); at += 1024)
+        parts.append(cast.mid(at, 1024));
+    settings.insert(QStringLiteral("cast"), ChunkedList(parts).toVariant());
 
     std::vector<double> seconds;
     QByteArray bytes;

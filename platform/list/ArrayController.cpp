@@ -373,6 +373,11 @@ qsizetype ArrayController::valueCount(const QString &key, const QString &text) c
     return m_counts.count(m_content, key, text);
 }
 
+QSet<QString> ArrayController::heldAmong(const QString &key, const QSet<QString> &texts) const
+{
+    return m_counts.heldAmong(m_content, key, texts);
+}
+
 QStringList ArrayController::countedValues(const QString &key) const
 {
     return m_counts.texts(m_content, key);

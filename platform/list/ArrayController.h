@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <limits>
@@ -62,10 +63,14 @@ public:
 
     // Counts the text values of this key over the whole content, hidden records too, and keeps
     // the counts through every change: valueCount and countedValues then answer without a
-    // pass over the list (the first question after a new content makes one).
+    // pass over the list. The first question after a new content makes the counts; the first
+    // few of valueCount are answered by a pass that compares instead (see ValueCounts).
     void countValues(const QString &key);
     // How many records hold exactly this text under the key; 0 for a key not counted.
     qsizetype valueCount(const QString &key, const QString &text) const;
+    // Those of these texts that a record holds exactly under the key; none for a key not
+    // counted.
+    QSet<QString> heldAmong(const QString &key, const QSet<QString> &texts) const;
     // The texts that at least one record holds under the key, in no particular order.
     QStringList countedValues(const QString &key) const;
 

@@ -5,7 +5,7 @@
 void ValueCounts::addKey(const QString &key)
 {
     if (!hasKey(key))
-        m_keys.append(Counted{key, false, {}, 0});
+        m_keys.append(Counted{key, false, {}, 0, 0});
 }
 
 bool ValueCounts::hasKey(const QString &key) const
@@ -14,29 +14,90 @@ bool ValueCounts::hasKey(const QString &key) const
                        [&](const Counted &counted) { return counted.key == key; });
 }
 
+ValueCounts::Counted *ValueCounts::find(const QString &key)
+{
+    for (Counted &counted : m_keys)
+        if (counted.key == key)
+            return &counted;
+    return nullptr;
+}
+
 ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const QString &key)
 {
-    for (Counted &counted : m_keys) {
-        if (counted.key != key)
-            continue;
-        if (!counted.built) {
-            counted.counts.clear();
-            counted.nullTexts = 0;
-            PlistDictionary::KeyFinder finder(key);
-            for (const RecordRef &record : content)
-                add(counted, finder.find(record->dictionary()), 1);
-            counted.built = true;
-        }
-        return &counted;
+    Counted *counted = find(key);
+    if (counted && !counted->built) {
+        counted->counts.clear();
+        counted->nullTexts = 0;
+        PlistDictionary::KeyFinder finder(key);
+        for (const RecordRef &record : content)
+            add(*counted, finder.find(record->dictionary()), 1);
+        counted->built = true;
     }
-    return nullptr;
+    return counted;
+}
+
+void ValueCounts::eachText(const QList<RecordRef> &content, const QString &key,
+                           const std::function<void(const QString &)> &found)
+{
+    // As the filter's pass does: the records lie scattered in memory once the list was
+    // reordered, and asking for them some places ahead keeps the pass from waiting on each.
+    constexpr qsizetype RecordAhead = 16;
+    constexpr qsizetype ValuesAhead = 8;
+    PlistDictionary::KeyFinder finder(key);
+    const RecordRef *records = content.constData();
+    const qsizetype size = content.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i + RecordAhead < size)
+            __builtin_prefetch(records[i + RecordAhead].get());
+        if (i + ValuesAhead < size)
+            records[i + ValuesAhead]->dictionary().prefetch();
+        const QVariant *value = finder.find(records[i]->dictionary());
+        // What the table counts: a text that is not null.
+        if (value && value->typeId() == QMetaType::QString) {
+            const QString &held = *static_cast<const QString *>(value->constData());
+            if (!held.isNull())
+                found(held);
+        }
+    }
 }
 
 qsizetype ValueCounts::count(const QList<RecordRef> &content, const QString &key,
                              const QString &text)
 {
-    const Counted *counted = built(content, key);
-    return counted ? counted->counts.value(text) : 0;
+    Counted *counted = find(key);
+    if (!counted)
+        return 0;
+    if (!counted->built && counted->passes < Passes) {
+        ++counted->passes;
+        qsizetype count = 0;
+        // Equal as QString compares; the lengths first, which most texts fail.
+        eachText(content, key, [&](const QString &held) { count += held == text ? 1 : 0; });
+        return count;
+    }
+    return built(content, key)->counts.value(text);
+}
+
+QSet<QString> ValueCounts::heldAmong(const QList<RecordRef> &content, const QString &key,
+                                     const QSet<QString> &texts)
+{
+    QSet<QString> held;
+    Counted *counted = find(key);
+    if (!counted || texts.isEmpty())
+        return held;
+    // A playlist's thousands of URLs are looked up in the table; a station or two by a pass.
+    if (!counted->built && counted->passes + texts.size() <= Passes) {
+        counted->passes += int(texts.size());
+        eachText(content, key, [&](const QString &text) {
+            if (texts.contains(text))
+                held.insert(text);
+        });
+        return held;
+    }
+    const Counted *table = built(content, key);
+    for (const QString &text : texts)
+        if (table->counts.value(text) > 0)
+            held.insert(text);
+    return held;
 }
 
 QStringList ValueCounts::texts(const QList<RecordRef> &content, const QString &key)
@@ -105,19 +166,12 @@ void ValueCounts::changed(const Record &record, const QString &key, const QVaria
 
 void ValueCounts::forget(const QString &key)
 {
-    for (Counted &counted : m_keys)
-        if (counted.key == key) {
-            counted.built = false;
-            counted.counts.clear();
-            counted.nullTexts = 0;
-        }
+    if (Counted *counted = find(key))
+        *counted = Counted{key, false, {}, 0, 0};
 }
 
 void ValueCounts::forgetAll()
 {
-    for (Counted &counted : m_keys) {
-        counted.built = false;
-        counted.counts.clear();
-        counted.nullTexts = 0;
-    }
+    for (Counted &counted : m_keys)
+        counted = Counted{counted.key, false, {}, 0, 0};
 }

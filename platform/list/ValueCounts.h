@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +12,15 @@
 
 // How many records of a list hold each text under a few chosen keys, so that "does any record
 // have this URL" or "which tags are in use" is a lookup, not a pass over the list. A key is
-// counted at the first question about it, with one pass, and from then on kept up to date by
-// the list's owner with each record that comes, goes or changes. Only text values count, as
-// they are: letter case and spaces matter, and a value of another type counts for nothing.
+// counted with one pass, and from then on kept up to date by the list's owner with each record
+// that comes, goes or changes. Only text values count, as they are: letter case and spaces
+// matter, and a value of another type counts for nothing.
+//
+// The table of a key whose texts are all different (the URLs of millions of stations) costs
+// many times a plain pass to make: the first few questions about one text or a few are
+// answered by a pass that compares, and only then is the key counted, at the next question.
+// A station added now and then to a long list is checked in a fraction of the time the table
+// would take.
 class ValueCounts
 {
 public:
@@ -22,7 +29,12 @@ public:
     bool hasKey(const QString &key) const;
 
     // How many records of the content hold the text under the key (0 for a key not counted).
+    // Not const: the question that follows the last pass makes the key's table.
     qsizetype count(const QList<RecordRef> &content, const QString &key, const QString &text);
+    // Those of these texts that at least one record holds under the key (none for a key not
+    // counted). Answered by one pass while the questions so far, these included, are few.
+    QSet<QString> heldAmong(const QList<RecordRef> &content, const QString &key,
+                            const QSet<QString> &texts);
     // The texts held under the key by at least one record, in no particular order.
     QStringList texts(const QList<RecordRef> &content, const QString &key);
     // How many records hold a text under the key that passes the test (a null text, which
@@ -40,15 +52,23 @@ public:
     void forgetAll();
 
 private:
+    // Questions of one text answered by a pass before the key's table is made.
+    static constexpr int Passes = 4;
+
     struct Counted
     {
         QString key;
         bool built = false;
         QHash<QString, qsizetype> counts;
         qsizetype nullTexts = 0; // text values that are null strings, kept apart
+        int passes = 0;          // questions answered by a pass since it was last counted
     };
+    Counted *find(const QString &key);
     // Null for a key not counted.
     Counted *built(const QList<RecordRef> &content, const QString &key);
+    // Calls found for each record's text under the key, a text that is not null.
+    static void eachText(const QList<RecordRef> &content, const QString &key,
+                         const std::function<void(const QString &)> &found);
     static void add(Counted &counted, const QVariant *value, qsizetype delta);
 
     QList<Counted> m_keys;

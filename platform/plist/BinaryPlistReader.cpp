@@ -80,14 +80,20 @@ bool BinaryPlistReader::findObjects()
         return false;
     m_tableOffset = m_size; // the end of the objects, for the bounds of readLength
     quint64 furthest = HeaderSize;
-    for (int refSize : {1, 2, 4, 8}) {
+    quint64 mostFound = 0;
+    for (int refSize : {1, 2, 3, 4, 8}) {
         std::vector<quint64> offsets;
         quint64 at = HeaderSize;
         for (qint64 extent; at < m_size && (extent = extentOf(at, refSize)) > 0;
              at += quint64(extent))
             offsets.push_back(at);
-        if (at > furthest) {
+        // A walk with the wrong size may find its way back to the objects and end where the
+        // right one does: then the right one is that by which the first object's references
+        // name objects that were found.
+        const quint64 found = offsets.empty() ? 0 : referencesFound(offsets, refSize);
+        if (at > furthest || (at == furthest && found > mostFound)) {
             furthest = at;
+            mostFound = found;
             m_offsets = std::move(offsets);
             m_refSize = refSize;
         }
@@ -99,6 +105,24 @@ bool BinaryPlistReader::findObjects()
     m_tableOffset = furthest;
     m_states.assign(m_count, State::Unread);
     return true;
+}
+
+// How many references of the first of these objects, read with this size, name one of them.
+quint64 BinaryPlistReader::referencesFound(const std::vector<quint64> &offsets, int refSize) const
+{
+    const quint8 marker = m_data[offsets.front()];
+    const int type = marker >> 4;
+    if (type != 0xA && type != 0xC && type != 0xD)
+        return 0;
+    quint64 at = offsets.front() + 1;
+    quint64 length = 0;
+    if (!readLength(&at, marker, &length))
+        return 0;
+    const quint64 refs = length * (type == 0xD ? 2 : 1);
+    quint64 found = 0;
+    for (quint64 i = 0; i < refs; ++i)
+        found += readUInt(at + i * quint64(refSize), refSize) < offsets.size() ? 1 : 0;
+    return found;
 }
 
 // The bytes the object at offset takes, or -1 when no object starts there or it runs past

@@ -33,6 +33,7 @@ private:
     bool findObjects();
     quint64 offsetOf(quint64 index) const;
     qint64 extentOf(quint64 offset, int refSize) const;
+    quint64 referencesFound(const std::vector<quint64> &offsets, int refSize) const;
     void countReferences();
     void countReference(quint64 target)
     {

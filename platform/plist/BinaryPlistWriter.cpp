@@ -1,5 +1,6 @@
 #include "BinaryPlistWriter.h"
 
+#include "ChunkedList.h"
 #include "PlistDictionary.h"
 #include "PropertyList.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -30,6 +32,13 @@ int bytesFor(quint64 value)
     return 8;
 }
 
+// The fewest bytes that hold a reference or an offset. Unlike integers, these may take any
+// width from 1 to 8: a list of a few million objects takes three bytes a reference, not four.
+int widthFor(quint64 value)
+{
+    return std::max(1, int(std::bit_width(value) + 7) / 8);
+}
+
 // Big-endian, in one append: a write of millions of references spends its time here.
 void appendUInt(QByteArray *out, quint64 value, int size)
 {
@@ -49,11 +58,20 @@ char *putUInt(char *at, quint64 value, int size)
     case 2:
         qToBigEndian(quint16(value), at);
         break;
+    case 3:
+        at[0] = char(value >> 16);
+        at[1] = char(value >> 8);
+        at[2] = char(value);
+        break;
     case 4:
         qToBigEndian(quint32(value), at);
         break;
-    default:
+    case 8:
         qToBigEndian(value, at);
+        break;
+    default:
+        for (int i = size - 1; i >= 0; --i, value >>= 8)
+            at[i] = char(value);
         break;
     }
     return at + size;
@@ -61,24 +79,30 @@ char *putUInt(char *at, quint64 value, int size)
 
 // A run of references of one size: most of a station list's document, so the size is fixed
 // for the loop.
-template <int Size> char *putRefs(char *at, const qsizetype *refs, quint64 count)
+template <int Size> char *putRefs(char *at, const quint32 *refs, quint64 count)
 {
     for (quint64 r = 0; r < count; ++r)
         at = putUInt(at, quint64(refs[r]), Size);
     return at;
 }
 
-char *putRefs(char *at, const qsizetype *refs, quint64 count, int size)
+char *putRefs(char *at, const quint32 *refs, quint64 count, int size)
 {
     switch (size) {
     case 1:
         return putRefs<1>(at, refs, count);
     case 2:
         return putRefs<2>(at, refs, count);
+    case 3:
+        return putRefs<3>(at, refs, count);
     case 4:
         return putRefs<4>(at, refs, count);
-    default:
+    case 8:
         return putRefs<8>(at, refs, count);
+    default:
+        for (quint64 r = 0; r < count; ++r)
+            at = putUInt(at, quint64(refs[r]), size);
+        return at;
     }
 }
 
@@ -180,10 +204,21 @@ qsizetype BinaryPlistWriter::addBool(bool value)
 // without looking it up: a table of millions of them cost more than the rest of a write.
 qsizetype BinaryPlistWriter::addString(const QString &text, bool repeated, bool lasting)
 {
+    // A text shared by many values (the tag of a hundred thousand stations) is found by where
+    // its characters lie before it is looked up by them: hashing and comparing it again for
+    // every station cost more than writing it. Every text seen lives in m_strings as long as
+    // the writer, so the characters' place names one text only.
+    Seen *seen = nullptr;
     if (repeated) {
+        const auto place = quintptr(text.constData());
+        seen = &m_seen[(place >> 4 ^ place >> 12) % m_seen.size()];
+        if (seen->chars == text.constData() && seen->size == text.size())
+            return seen->index;
         const auto found = m_strings.constFind(text);
-        if (found != m_strings.cend())
+        if (found != m_strings.cend()) {
+            *seen = {text.constData(), text.size(), found.value()};
             return found.value();
+        }
     }
     const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();
@@ -217,8 +252,13 @@ qsizetype BinaryPlistWriter::addString(const QString &text, bool repeated, bool 
             }
         }
     }
-    if (repeated)
-        m_strings.insert(text, index);
+    if (repeated) {
+        // The copy kept in m_strings holds the characters where they are: the place cannot
+        // be taken by another text while the writer lives. A text made for the writing alone
+        // (not lasting) lies in the copy's characters.
+        const QString &kept = m_strings.insert(text, index).key();
+        *seen = {kept.constData(), kept.size(), index};
+    }
     return index;
 }
 
@@ -304,9 +344,14 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
         if (depth >= PropertyList::MaxDepth)
             return -1;
         // The references go straight to their place, reserved before the items add theirs.
+        // A list held in parts (the station list) is read part by part where it lies: made
+        // into one list it would cost a copy of every item, and its freeing.
+        const bool chunked = ChunkedList::holds(value);
+        QVariantList list;
+        if (!chunked)
+            list = value.toList();
         const qsizetype index = qsizetype(m_objects.size());
-        QVariantList list = value.toList();
-        const qsizetype count = list.size();
+        const qsizetype count = chunked ? ChunkedList::of(value).size() : list.size();
         const qsizetype first = qsizetype(m_refs.size());
         Object object;
         object.first = first;
@@ -314,14 +359,31 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
         object.marker = ContainerArray;
         m_objects.push_back(object);
         m_refs.resize(size_t(first + count));
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype child = add(list.at(i), depth + 1);
-            if (child < 0)
-                return -1;
-            m_refs[size_t(first + i)] = child;
+        qsizetype at = first;
+        const auto addItems = [&](const QVariantList &items) {
+            for (const QVariant &item : items) {
+                const qsizetype child = add(item, depth + 1);
+                if (child < 0)
+                    return false;
+                m_refs[size_t(at++)] = quint32(child);
+            }
+            return true;
+        };
+        if (chunked) {
+            const QList<QVariantList> &chunks = ChunkedList::of(value).chunks();
+            const qsizetype objectsBefore = qsizetype(m_objects.size());
+            const qsizetype refsBefore = qsizetype(m_refs.size());
+            for (qsizetype c = 0; c < chunks.size(); ++c) {
+                if (!addItems(chunks.at(c)))
+                    return -1;
+                if (c == 0 && chunks.size() > 1)
+                    reserveLike(objectsBefore, refsBefore, at - first, count - (at - first));
+            }
+        } else if (!addItems(list)) {
+            return -1;
         }
         // A list made for the writing (from a list of texts) holds texts written from it.
-        if (value.typeId() != QMetaType::QVariantList)
+        if (!chunked && value.typeId() != QMetaType::QVariantList)
             m_made.push_back(std::move(list));
         return index;
     }
@@ -347,7 +409,7 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
             if (dict.keysData() != m_lastKeys || qsizetype(m_lastKeyIndices.size()) != count) {
                 m_lastKeyIndices.clear();
                 for (qsizetype i = 0; i < count; ++i)
-                    m_lastKeyIndices.push_back(addString(dict.keyAt(i)));
+                    m_lastKeyIndices.push_back(quint32(addString(dict.keyAt(i))));
                 m_lastKeys = dict.keysData();
             }
             std::copy(m_lastKeyIndices.begin(), m_lastKeyIndices.end(),
@@ -356,20 +418,19 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
                 const qsizetype child = add(dict.valueAt(i), depth + 1);
                 if (child < 0)
                     return -1;
-                m_refs[size_t(first + count + i)] = child;
+                m_refs[size_t(first + count + i)] = quint32(child);
             }
         } else {
             qsizetype i = 0;
             for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
-                const qsizetype key = addString(it.key());
-                m_refs[size_t(first + i)] = key;
+                m_refs[size_t(first + i)] = quint32(addString(it.key()));
             }
             i = 0;
             for (auto it = map.cbegin(); it != map.cend(); ++it, ++i) {
                 const qsizetype child = add(it.value(), depth + 1);
                 if (child < 0)
                     return -1;
-                m_refs[size_t(first + count + i)] = child;
+                m_refs[size_t(first + count + i)] = quint32(child);
             }
         }
         return index;
@@ -386,6 +447,21 @@ qsizetype BinaryPlistWriter::addValue(PropertyList::Kind kind, const QVariant &v
         break;
     }
     return addString(value.canConvert<QString>() ? value.toString() : QString(), true, false);
+}
+
+void BinaryPlistWriter::reserveLike(qsizetype objectsBefore, qsizetype refsBefore, qsizetype done,
+                                    qsizetype left)
+{
+    // The rest of the list is taken to be like its first part, with an eighth more for good
+    // measure (its first part has the texts that the others share, so it takes more). Grown
+    // by doubling instead, the tables would be copied some twenty times, each time into
+    // memory the system has to hand out anew: for a long list that is most of a write.
+    const auto room = [done, left](qsizetype used, qsizetype added) {
+        return size_t(used + double(added) / double(done) * double(left) * 9 / 8);
+    };
+    m_objects.reserve(
+        room(qsizetype(m_objects.size()), qsizetype(m_objects.size()) - objectsBefore));
+    m_refs.reserve(room(qsizetype(m_refs.size()), qsizetype(m_refs.size()) - refsBefore));
 }
 
 void BinaryPlistWriter::appendLength(QByteArray *out, quint8 marker, quint64 length) const
@@ -411,7 +487,11 @@ bool BinaryPlistWriter::finish(QByteArray *out, const Sink *sink)
     }
 
     const quint64 count = m_objects.size();
-    const int refSize = bytesFor(count - 1);
+    // References are held in 32 bits. A document of more objects, 64 GiB of this table
+    // alone, is refused rather than written wrong.
+    if (count > std::numeric_limits<quint32>::max())
+        return false;
+    const int refSize = widthFor(count - 1);
     // The size of every object first, so that the document is written in place, in one
     // block of the right size or in pieces: the offsets' width is known before the first.
     const auto sizeOf = [refSize](const Object &object) -> qsizetype {
@@ -434,7 +514,7 @@ bool BinaryPlistWriter::finish(QByteArray *out, const Sink *sink)
         lastOffset = tableOffset;
         tableOffset += quint64(sizeOf(object));
     }
-    const int offsetSize = bytesFor(lastOffset);
+    const int offsetSize = widthFor(lastOffset);
     const qsizetype tableSize = qsizetype(count) * offsetSize + 32;
 
     // Handed to a sink, the document goes in pieces of about this size, the offsets last.

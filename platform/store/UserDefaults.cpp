@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <utility>
+
 QString UserDefaults::standardPath()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -84,12 +86,30 @@ QString UserDefaults::string(const QString &key) const
 
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
+    setValues({{key, value}});
+}
+
+void UserDefaults::setValues(const QVariantMap &changes)
+{
     // Writing what the file already holds would cost a whole write for nothing.
-    const auto it = values().constFind(key);
-    if (it != m_values.constEnd() && PropertyList::equal(*it, value))
-        return;
-    m_values.insert(key, value);
-    m_writer->submit(m_values);
+    values();
+    // The values replaced go only once the writer has the new ones: freeing the list read
+    // from the file, millions of values, would hold the write back.
+    QVariantList replaced;
+    bool changed = false;
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+        const auto it = m_values.find(change.key());
+        if (it == m_values.end()) {
+            m_values.insert(change.key(), change.value());
+        } else if (!PropertyList::equal(*it, change.value())) {
+            replaced.append(std::exchange(*it, change.value()));
+        } else {
+            continue;
+        }
+        changed = true;
+    }
+    if (changed)
+        m_writer->submit(m_values);
 }
 
 void UserDefaults::removeValue(const QString &key)

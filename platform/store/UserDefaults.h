@@ -35,6 +35,9 @@ public:
     QString string(const QString &key) const;
     // A value equal to the one held already changes nothing and writes nothing.
     void setValue(const QString &key, const QVariant &value);
+    // Several values in one change: one snapshot for the writer, so that a long list and a
+    // key stored beside it are written once, not once each.
+    void setValues(const QVariantMap &values);
     void removeValue(const QString &key);
 
     // Keeps the file as it is on disk under a new name beside it, so that a value found

@@ -269,6 +269,17 @@ TEST_F(SecondStartTest, ALaterStartGivesUpOnAProgramThatNeverAnswersAndTouchesNo
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// SIGTERM right after a station was handed over, while its write may be under way: the quit
+// waits for it, and the station and the tag it showed are in the store.
+TEST_F(SecondStartTest, AStationHandedOverJustBeforeTheQuitIsStored)
+{
+    startFirst();
+    EXPECT_EQ(runSecond({"http://handed.example/live.mp3"}), 0);
+    stopFirst();
+    EXPECT_EQ(castUris(), QStringList({"http://127.0.0.1/a", "http://handed.example/live.mp3"}));
+    EXPECT_EQ(settings.stored().value("held"), "Default");
+}
+
 TEST_F(SecondStartTest, FiftyStartsAtOnceMakeOneProgramThatStoresEveryStation)
 {
     constexpr int Starts = 50;

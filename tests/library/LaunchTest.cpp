@@ -217,6 +217,25 @@ TEST_F(LaunchTest, MarkersResetAtLaunchReachTheDiskOnceTheWindowHasPainted)
     EXPECT_TRUE(QTest::qWaitFor(resetOnDisk, 30000));
 }
 
+// A station handed over shows its tag, and the tag is stored with the list it changed, before
+// any quit: the quit that follows has no second write of the whole list to make.
+TEST_F(LaunchTest, TheTagShownGoesToTheStoreWithTheList)
+{
+    startWith({station("a", "Jazz"), station("b", "Rock")}, "Rock");
+    EXPECT_EQ(stored().value("held"), "Rock");
+    delegate->applicationOpenFiles({"http://handed.example/live"});
+    EXPECT_EQ(selectedTag(), "Default");
+    QCoreApplication::processEvents(); // the list is stored once the event at hand is done
+    defaults->flush();
+    QFile f(storePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QVariantMap onDisk = PropertyList::read(f.readAll()).toMap();
+    EXPECT_EQ(onDisk.value("held"), "Default");
+    const QVariantList cast = onDisk.value("cast").toList();
+    ASSERT_EQ(cast.size(), 3);
+    EXPECT_EQ(cast.last().toMap().value(Station::Uris), "http://handed.example/live");
+}
+
 TEST_F(LaunchTest, QuittingWithAllStoresItsTitle)
 {
     startWith({station("a", "Jazz")});

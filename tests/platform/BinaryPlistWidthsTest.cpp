@@ -1,3 +1,4 @@
+#include "ChunkedList.h"
 #include "PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,78 @@ TEST(BinaryPlistWidths, EveryOffsetAndReferenceWidthReadsTheSameDocument)
                                             expected));
         }
     }
+}
+
+// The writer takes the fewest bytes for references and offsets, three of them too, and a list
+// held in parts is written as the same list in one piece; a file so written and cut short is
+// salvaged up to the cut.
+TEST(BinaryPlistWidths, TheWriterTakesTheFewestBytesThreeIncluded)
+{
+    const struct
+    {
+        int texts;
+        int refSize;
+        int offsetSize;
+    } cases[] = {{10, 1, 1}, {300, 2, 2}, {70000, 3, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.texts);
+        QVariantList texts;
+        QList<QVariantList> parts{{}};
+        for (int i = 0; i < c.texts; ++i) {
+            texts.append(QStringLiteral("text %1").arg(i));
+            if (parts.last().size() == 1024)
+                parts.append(QVariantList());
+            parts.last().append(texts.last());
+        }
+        const QByteArray file = PropertyList::writeBinary(texts);
+        EXPECT_EQ(PropertyList::writeBinary(ChunkedList(parts).toVariant()), file);
+        const QByteArray trailer = file.right(32);
+        EXPECT_EQ(trailer.at(6), c.offsetSize);
+        EXPECT_EQ(trailer.at(7), c.refSize);
+        EXPECT_TRUE(PropertyList::equal(PropertyList::readBinary(file), texts));
+
+        // Cut in the middle of the texts: the list's references are whole, and the texts
+        // before the cut are read.
+        qsizetype leftOut = 0;
+        const QVariantList salvaged =
+            PropertyList::readSalvaging(
+                file.left(file.indexOf("text " + QByteArray::number(c.texts / 2))), &leftOut)
+                .toList();
+        ASSERT_EQ(salvaged.size(), c.texts / 2);
+        EXPECT_EQ(salvaged.last(), texts.at(c.texts / 2 - 1));
+    }
+}
+
+// A text many values share, and equal texts held apart, are written once each and read back
+// in their places, among texts that start at one place but end at another.
+TEST(BinaryPlistWidths, SharedTextsAreWrittenOnceAndReadBackInTheirPlaces)
+{
+    static const char16_t letters[] = u"Defaulted";
+    const QString tag = QStringLiteral("Default");
+    const QString rock = QString::fromUtf8("Ro") + QString::fromUtf8("ck");
+    const QString otherRock = QString::fromUtf8("Roc") + QString::fromUtf8("k");
+    QVariantList values;
+    for (int i = 0; i < 500; ++i) {
+        values.append(tag);
+        values.append(i % 2 ? rock : otherRock);
+        values.append(QString::fromRawData(reinterpret_cast<const QChar *>(letters), 3 + i % 7));
+        values.append(QVariantMap{{QStringLiteral("kind"), tag}, {QStringLiteral("n"), i}});
+    }
+    const QVariant keep = QVariantList{rock, otherRock}; // so that both are shared
+    const QByteArray file = PropertyList::writeBinary(values);
+    EXPECT_EQ(file.count("\x57"
+                         "Default"),
+              1);
+    EXPECT_EQ(file.count("\x54Rock"), 1);
+    EXPECT_EQ(file.count("\x53"
+                         "Def"),
+              1);
+    EXPECT_EQ(file.count("\x59"
+                         "Defaulted"),
+              1);
+    EXPECT_EQ(file.count("\x54kind"), 1);
+    EXPECT_TRUE(PropertyList::equal(PropertyList::readBinary(file), values));
+    Q_UNUSED(keep);
 }
 
 } // namespace

@@ -193,6 +193,47 @@ TEST(ListIndex, CountsAndSnapshotMatchAFullReadingAfterEveryChange)
     }
 }
 
+// How often one text is held, and which of a few texts are held, is answered by a pass at
+// first and by the key's table after a few questions: both see every change, those made
+// before the table too.
+TEST(ListIndex, OneTextIsCountedAlikeByPassesAndByTheTable)
+{
+    ArrayController list;
+    list.countValues(Uris);
+    list.setContent(manyStations(1000, "a"));
+    const QString asked[] = {"http://new.example/",    "http://a7.example/",   "http://b5.example/",
+                             "http://edited.example/", "http://null.example/", "",
+                             "http://c3.example/"};
+    for (const Step &step : History) {
+        SCOPED_TRACE(step.what);
+        step.apply(list);
+        const std::map<QString, qsizetype> all = recount(list, Uris);
+        QSet<QString> held;
+        for (const QString &url : asked)
+            if (all.count(url))
+                held.insert(url);
+        for (const qsizetype few : {2, 7}) {
+            ArrayController fresh;
+            fresh.countValues(Uris);
+            fresh.setContent(list.content());
+            const QSet<QString> some(std::begin(asked), std::begin(asked) + few);
+            // Two by passes, then by the table, for two texts; by the table for seven.
+            for (int question = 0; question < 3; ++question)
+                EXPECT_EQ(fresh.heldAmong(Uris, some), held & some) << few << " " << question;
+        }
+        for (const QString &url : asked) {
+            const auto it = all.find(url);
+            const qsizetype expected = it == all.end() ? 0 : it->second;
+            EXPECT_EQ(list.valueCount(Uris, url), expected) << url.toStdString();
+            // A list that was given this content just now answers by a pass.
+            ArrayController fresh;
+            fresh.countValues(Uris);
+            fresh.setContent(list.content());
+            EXPECT_EQ(fresh.valueCount(Uris, url), expected) << url.toStdString();
+        }
+    }
+}
+
 TEST(ListIndex, KnownTextsAreExactAndAKeyNotCountedKnowsNothing)
 {
     ArrayController list;
