@@ -238,7 +238,8 @@ TEST_F(SecondStartTest, ALaterStartWaitsForAStoppedProgramThatThenStoresItsFile)
     QTest::qWait(6500);
     ::kill(firstPid, SIGCONT);
 
-    ASSERT_TRUE(second.waitForFinished(60000));
+    // What the later start said, should it not end: whether it waited, or ran on its own.
+    ASSERT_TRUE(second.waitForFinished(60000)) << second.readAllStandardError().toStdString();
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().contains("has not answered yet; waiting"));
     stopFirst();
