@@ -6,10 +6,5 @@ find_package(Qt6 REQUIRED COMPONENTS Network)
 add_executable(bench_playback_velmora PlaybackVelmora.cpp)
 target_link_libraries(bench_playback_velmora PRIVATE velmora_app)
 
-add_executable(bench_playback_server PlaybackServer.cpp
-               ${CMAKE_SOURCE_DIR}/tests/playback/StreamServer.cpp
-               ${CMAKE_SOURCE_DIR}/tests/playback/StreamServer.h)
-target_include_directories(bench_playback_server PRIVATE ${CMAKE_SOURCE_DIR}/tests/playback)
-target_link_libraries(bench_playback_server PRIVATE Qt6::Network)
-target_compile_definitions(bench_playback_server PRIVATE
-    VELMORA_TONE="${CMAKE_SOURCE_DIR}/tests/playback/fixtures/tone.mp3")
+add_executable(bench_playback_server PlaybackServer.cpp)
+target_link_libraries(bench_playback_server PRIVATE velmora_bench_servers)

@@ -3,10 +3,5 @@
 # of the stream the playlist leads to.
 find_package(Qt6 REQUIRED COMPONENTS Network)
 
-add_executable(bench_playlist_url PlaylistUrlBench.cpp
-               ${CMAKE_SOURCE_DIR}/tests/playback/StreamServer.cpp
-               ${CMAKE_SOURCE_DIR}/tests/playback/DocumentServer.cpp)
-target_include_directories(bench_playlist_url PRIVATE ${CMAKE_SOURCE_DIR}/tests/playback)
-target_link_libraries(bench_playlist_url PRIVATE velmora_app Qt6::Network)
-target_compile_definitions(bench_playlist_url PRIVATE
-    VELMORA_TONE="${CMAKE_SOURCE_DIR}/tests/playback/fixtures/tone.mp3")
+add_executable(bench_playlist_url PlaylistUrlBench.cpp)
+target_link_libraries(bench_playlist_url PRIVATE velmora_app velmora_bench_servers)

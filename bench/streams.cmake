@@ -6,11 +6,5 @@ find_package(Qt6 REQUIRED COMPONENTS Network)
 add_executable(bench_play_stations PlayStations.cpp)
 target_link_libraries(bench_play_stations PRIVATE velmora_app)
 
-add_executable(bench_stream_servers StreamServers.cpp
-               ${CMAKE_SOURCE_DIR}/tests/playback/StreamServer.cpp
-               ${CMAKE_SOURCE_DIR}/tests/playback/HlsServer.cpp
-               ${CMAKE_SOURCE_DIR}/tests/playback/DocumentServer.cpp)
-target_include_directories(bench_stream_servers PRIVATE ${CMAKE_SOURCE_DIR}/tests/playback)
-target_link_libraries(bench_stream_servers PRIVATE Qt6::Network)
-target_compile_definitions(bench_stream_servers PRIVATE
-    VELMORA_TONE="${CMAKE_SOURCE_DIR}/tests/playback/fixtures/tone.mp3")
+add_executable(bench_stream_servers StreamServers.cpp)
+target_link_libraries(bench_stream_servers PRIVATE velmora_bench_servers)

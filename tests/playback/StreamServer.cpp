@@ -182,17 +182,19 @@ void StreamServer::run()
         if (!stream->endless && stream->sent >= m_audio.size())
             socket->disconnectFromHost();
     };
-    auto respond = [this, feed, writeAudio](QTcpSocket *socket, const QString &target, bool icy) {
+    // Whether the server is down is taken when the request is counted, under the same lock,
+    // so a test that sees the request and then brings the server back cannot have that
+    // request answered as by a server that is up.
+    auto respond = [this, feed, writeAudio](QTcpSocket *socket, const QString &target, bool icy,
+                                            bool down) {
         const QString path = target.section(QLatin1Char('?'), 0, 0);
         const bool tone =
             path.startsWith(QLatin1String("/tone.")) || path == QLatin1String("/held/tone.mp3") ||
             path == QLatin1String("/once/tone.mp3") || path == QLatin1String("/silent/tone.mp3");
         QByteArray more;
         QByteArrayList titles;
-        bool down;
         {
             QMutexLocker locker(&m_mutex);
-            down = m_down;
             if (icy && tone) {
                 more = "icy-metaint: " + QByteArray::number(MetaInterval) + "\r\n";
                 titles = m_titles;
@@ -268,9 +270,14 @@ void StreamServer::run()
         bool icy;
     };
     auto held = std::make_shared<QList<Held>>();
-    m_answerHeld = [held, respond] {
+    m_answerHeld = [this, held, respond] {
+        bool down;
+        {
+            QMutexLocker locker(&m_mutex);
+            down = m_down;
+        }
         for (const Held &h : std::as_const(*held))
-            respond(h.socket, h.target, h.icy);
+            respond(h.socket, h.target, h.icy, down);
         held->clear();
     };
 
@@ -284,10 +291,12 @@ void StreamServer::run()
                     return;
                 const QString target = QString::fromLatin1(request->split(' ').value(1));
                 const bool icy = request->toLower().contains("\r\nicy-metadata: 1\r\n");
+                bool down;
                 {
                     QMutexLocker locker(&m_mutex);
                     m_open.append(target);
                     m_requests.append(target);
+                    down = m_down;
                 }
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [=, this] {
                     {
@@ -306,7 +315,7 @@ void StreamServer::run()
                 if (wait)
                     held->append({socket, target, icy});
                 else
-                    respond(socket, target, icy);
+                    respond(socket, target, icy, down);
             });
         }
     });
