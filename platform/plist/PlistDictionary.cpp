@@ -147,8 +147,14 @@ PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries, Layout
     for (qsizetype i = 0; i < count; ++i) {
         Entry &entry = entries[size_t(order[i])];
         if (i + 1 < count && entries[size_t(order[i + 1])].first == entry.first)
-            continue; // the later one wins
-        keys.append(std::move(entry.first));
+            continue; // the later one's value wins
+        // The key as the first entry of that key holds it, as a map keeps the key it has
+        // when a later entry replaces its value: a text that is both a key and a value is
+        // then shared alike in both forms, and written alike.
+        qsizetype first = i;
+        while (first > 0 && entries[size_t(order[first - 1])].first == entry.first)
+            --first;
+        keys.append(std::move(entries[size_t(order[first])].first));
         data.values.append(std::move(entry.second));
         if (layout)
             layout->from.append(order[i]);

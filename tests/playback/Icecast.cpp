@@ -89,14 +89,14 @@ Icecast::Icecast()
             m_server->start(icecast, {"-c", config});
         if (!m_server->waitForStarted(10000))
             continue;
+        // Up once it answers its admin interface on the port: a bare connection may reach
+        // another test's server that took the port first, while this one fails to bind.
         const QDeadlineTimer deadline(10000);
         while (m_server->state() == QProcess::Running && !deadline.hasExpired()) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
-            if (probe.waitForConnected(500)) {
-                m_port = port;
+            m_port = port;
+            if (admin(QStringLiteral("/admin/listmounts")).contains("<icestats"))
                 break;
-            }
+            m_port = 0;
             QThread::msleep(50);
         }
         if (m_port == 0)
