@@ -42,19 +42,12 @@ QList<RecordRef> ArrayController::arrange(qsizetype from) const
         if (std::optional<QList<RecordRef>> counted = arrangeByCounts())
             return *counted;
     }
-    // The filter reads a value of every record, and once the list has been reordered the
-    // records lie scattered in memory: asking for a record some places ahead, and for its
-    // values when it is nearer, keeps the pass from waiting on memory at every record.
-    constexpr qsizetype RecordAhead = 16;
-    constexpr qsizetype ValuesAhead = 8;
+    // The filter reads a value of every record.
     QList<RecordRef> arranged;
     const qsizetype count = m_content.size();
     const RecordRef *records = m_content.constData();
     for (qsizetype i = from; i < count; ++i) {
-        if (i + RecordAhead < count)
-            __builtin_prefetch(records[i + RecordAhead].get());
-        if (i + ValuesAhead < count)
-            records[i + ValuesAhead]->dictionary().prefetch();
+        prefetchAhead(records, count, i, 1);
         if (m_filter->evaluate(records[i]->dictionary()))
             arranged.append(records[i]);
     }
@@ -73,15 +66,11 @@ std::optional<QList<RecordRef>> ArrayController::arrangeByCounts() const
     qsizetype passing = m_counts.countWhere(m_content, key, [this, &key](const QString &text) {
         return m_filter->evaluate(key, text);
     });
-    constexpr qsizetype RecordAhead = 16;
-    constexpr qsizetype ValuesAhead = 8;
     QList<RecordRef> arranged;
+    const qsizetype count = m_content.size();
     const RecordRef *records = m_content.constData();
-    for (qsizetype i = m_content.size() - 1; i >= 0 && passing > 0; --i) {
-        if (i >= RecordAhead)
-            __builtin_prefetch(records[i - RecordAhead].get());
-        if (i >= ValuesAhead)
-            records[i - ValuesAhead]->dictionary().prefetch();
+    for (qsizetype i = count - 1; i >= 0 && passing > 0; --i) {
+        prefetchAhead(records, count, i, -1);
         if (m_filter->evaluate(records[i]->dictionary())) {
             arranged.append(records[i]);
             --passing;

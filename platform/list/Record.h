@@ -43,3 +43,19 @@ private:
 };
 
 using RecordRef = std::shared_ptr<Record>;
+
+// For a pass over many records: once the list has been reordered they lie scattered in
+// memory, and asking for the record some places ahead of the one at `at`, and for its values
+// when it is nearer, keeps the pass from waiting on memory at every record. `step` is 1 for a
+// pass from the front, -1 for one from the back.
+inline void prefetchAhead(const RecordRef *records, qsizetype count, qsizetype at, int step)
+{
+    constexpr qsizetype RecordAhead = 16;
+    constexpr qsizetype ValuesAhead = 8;
+    const qsizetype record = at + step * RecordAhead;
+    const qsizetype values = at + step * ValuesAhead;
+    if (record >= 0 && record < count)
+        __builtin_prefetch(records[record].get());
+    if (values >= 0 && values < count)
+        records[values]->dictionary().prefetch();
+}

@@ -39,18 +39,11 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
 void ValueCounts::eachText(const QList<RecordRef> &content, const QString &key,
                            const std::function<void(const QString &)> &found)
 {
-    // As the filter's pass does: the records lie scattered in memory once the list was
-    // reordered, and asking for them some places ahead keeps the pass from waiting on each.
-    constexpr qsizetype RecordAhead = 16;
-    constexpr qsizetype ValuesAhead = 8;
     PlistDictionary::KeyFinder finder(key);
     const RecordRef *records = content.constData();
     const qsizetype size = content.size();
     for (qsizetype i = 0; i < size; ++i) {
-        if (i + RecordAhead < size)
-            __builtin_prefetch(records[i + RecordAhead].get());
-        if (i + ValuesAhead < size)
-            records[i + ValuesAhead]->dictionary().prefetch();
+        prefetchAhead(records, size, i, 1);
         const QVariant *value = finder.find(records[i]->dictionary());
         // What the table counts: a text that is not null.
         if (value && value->typeId() == QMetaType::QString) {
