@@ -135,7 +135,7 @@ public:
         QMutexLocker locker(&m_mutex);
         if (found.playlist && m_tried && m_tried->depth < MaxDepth) {
             if (found.answered)
-                take(*m_tried, false, {true, found.contentType, found.body});
+                take(*m_tried, false, {true, UrlReader::mediaType(found.contentType), found.body});
             else
                 read(*m_tried, false, closing);
         }

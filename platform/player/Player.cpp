@@ -31,22 +31,13 @@ unsigned silenceSeconds()
     return ok && chosen > 0 ? chosen : 10;
 }
 
-// As UrlReader tells a content type: lower case, without parameters.
-QByteArray bareType(const char *contentType)
-{
-    QByteArray type(contentType);
-    if (const qsizetype parameters = type.indexOf(';'); parameters >= 0)
-        type.truncate(parameters);
-    return type.trimmed().toLower();
-}
-
 Player::Found foundPlaylist(const VelmoraPlaybinPlaylistFound &found)
 {
     Player::Found playlist;
     playlist.playlist = true;
     if (found.body) {
         playlist.answered = true;
-        playlist.contentType = bareType(found.contentType);
+        playlist.contentType = found.contentType;
         playlist.body = QByteArray(found.body, qsizetype(found.size));
     }
     return playlist;

@@ -24,9 +24,9 @@ public:
     struct Found
     {
         bool playlist = false;
-        // A playlist whose answer had come in whole: its content type (lower case, without
-        // parameters; empty when the server named none) and its bytes, read from the
-        // pipeline's own request.
+        // A playlist whose answer had come in whole: its Content-Type header as the server
+        // wrote it (empty when it sent none) and its bytes, read from the pipeline's own
+        // request.
         bool answered = false;
         QByteArray contentType;
         QByteArray body;

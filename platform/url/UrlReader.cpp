@@ -20,12 +20,8 @@ struct Transfer
 int answered(void *context, const char *contentType)
 {
     auto *transfer = static_cast<Transfer *>(context);
-    QByteArray type(contentType);
-    if (const qsizetype parameters = type.indexOf(';'); parameters >= 0)
-        type.truncate(parameters);
-    type = type.trimmed().toLower();
-    transfer->contentType = type;
-    return !*transfer->wanted || (*transfer->wanted)(type) ? 1 : 0;
+    transfer->contentType = UrlReader::mediaType(contentType);
+    return !*transfer->wanted || (*transfer->wanted)(transfer->contentType) ? 1 : 0;
 }
 
 size_t receive(void *context, const char *data, size_t size)
@@ -116,4 +112,11 @@ UrlReader::Answer UrlReader::get(const QUrl &url,
     request.headers = headers.data();
     const bool ok = api->read(&request);
     return {ok, transfer.contentType, ok ? std::move(transfer.body) : QByteArray()};
+}
+
+QByteArray UrlReader::mediaType(QByteArrayView contentType)
+{
+    if (const qsizetype parameters = contentType.indexOf(';'); parameters >= 0)
+        contentType.truncate(parameters);
+    return contentType.trimmed().toByteArray().toLower();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
 
@@ -55,6 +56,9 @@ public:
     // headers are in; a type it refuses ends the read there, not ok, the type kept.
     Answer get(const QUrl &url, const std::function<bool(const QByteArray &)> &wanted = {},
                const std::atomic_bool *cancel = nullptr) const;
+
+    // A Content-Type header's media type as Answer tells it: lower case, without parameters.
+    static QByteArray mediaType(QByteArrayView contentType);
 
 private:
     bool isAllowed(const QUrl &url) const;
