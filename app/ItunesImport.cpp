@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -80,19 +81,29 @@ void ItunesImport::read(const QString &path)
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->setWindowModality(Qt::WindowModal);
     progress->setLabelText(Localization::string("Reading the iTunes playlist…"));
+    // Once the dialog shows, its setValue runs the event loop (the dialog is modal), and the
+    // read's end, coming in meanwhile, would close and free the dialog under it: from then on
+    // the ticker moves the bar itself. Until then setValue decides when the dialog shows.
+    auto *bar = new QProgressBar;
+    progress->setBar(bar);
     progress->setRange(0, 1000);
     progress->setMinimumDuration(400);
     connect(progress, &QProgressDialog::canceled, progress, [job] { job->cancelled = true; });
     auto *ticker = new QTimer(progress);
-    connect(ticker, &QTimer::timeout, progress, [progress, job, size] {
-        if (size > 0)
-            progress->setValue(int(qMin<qint64>(999, job->bytesRead * 1000 / size)));
+    connect(ticker, &QTimer::timeout, progress, [progress, bar, job, size] {
+        if (size <= 0)
+            return;
+        const int value = int(qMin<qint64>(999, job->bytesRead * 1000 / size));
+        if (progress->isVisible())
+            bar->setValue(value);
+        else
+            progress->setValue(value);
     });
     ticker->start(100);
     QPointer<QProgressDialog> shown(progress);
 
     QPointer<ItunesImport> self(this);
-    m_reads.start([self, job, shown] {
+    m_reads.start([self, job, shown, ticker] {
         std::optional<QList<RecordRef>> stations;
         QFile file(job->path);
         if (QFileInfo(job->path).isFile() && file.open(QIODevice::ReadOnly)) {
@@ -105,10 +116,13 @@ void ItunesImport::read(const QString &path)
         // by the time the file is read.
         QMetaObject::invokeMethod(
             qApp,
-            [self, job, shown, stations = std::move(stations)] {
+            [self, job, shown, ticker, stations = std::move(stations)] {
                 // Read before the progress closes: closing it counts as its cancel.
                 const bool cancelled = job->cancelled;
                 if (shown) {
+                    // The ticker is the dialog's: it goes with it, and stops before it, so
+                    // that nothing moves a closed dialog that waits to be freed.
+                    ticker->stop();
                     shown->disconnect();
                     shown->close();
                 }
