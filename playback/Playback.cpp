@@ -30,8 +30,14 @@ void Playback::start(const QString &uris)
     {
         std::lock_guard lock(m_mutex);
         ++m_running;
+        m_lastStart = run;
     }
     m_threads.start([this, uris, run] {
+        // A stop given before the stream could be opened (the first start waits for
+        // GStreamer's warm-up) has the last word: nothing opens, and the player that was
+        // stopped stays the shared one, standing still.
+        if (stoppedSince(run))
+            return finished();
         // Opening a stream takes no lock: only installing and playing it does.
         std::shared_ptr<PlayerItem> item = PlayerItem::playerItemWithURL(uris);
         m_nowPlaying.watch(item, run);
@@ -48,11 +54,28 @@ void Playback::start(const QString &uris)
             },
             Qt::QueuedConnection);
         std::shared_ptr<Player> player = m_playlists.playerFor(std::move(item));
-        SharedPlayer::install(std::move(player));
-        std::lock_guard lock(m_mutex);
-        if (--m_running == 0)
-            m_idle.notify_all();
+        {
+            // Under the lock a stop takes too: it comes either before, and nothing plays,
+            // or after, and pauses this player.
+            std::lock_guard lock(m_mutex);
+            if (run > m_stoppedUpTo)
+                SharedPlayer::install(std::move(player));
+        }
+        finished();
     });
+}
+
+bool Playback::stoppedSince(quint64 run)
+{
+    std::lock_guard lock(m_mutex);
+    return run <= m_stoppedUpTo;
+}
+
+void Playback::finished()
+{
+    std::lock_guard lock(m_mutex);
+    if (--m_running == 0)
+        m_idle.notify_all();
 }
 
 void Playback::warmUp()
@@ -62,6 +85,10 @@ void Playback::warmUp()
 
 void Playback::stop()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stoppedUpTo = m_lastStart;
+    }
     m_nowPlaying.end();
     if (const std::shared_ptr<Player> player = SharedPlayer::get())
         player->pause();

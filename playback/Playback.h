@@ -42,7 +42,8 @@ public:
     // Waits until the start tasks handed over so far have run.
     void waitForStarts() { m_threads.waitForDone(); }
     // Pauses the shared player, if there is one; it stays the shared player. Ends what the
-    // last start showed and its reconnecting.
+    // last start showed and its reconnecting. A start whose player is not installed yet
+    // installs nothing.
     void stop();
 
     // What plays, told of every start and stop made here.
@@ -57,9 +58,15 @@ Q_SIGNALS:
 private:
     // First, so that it goes last: the start tasks that the destructor waits for use it.
     NowPlaying m_nowPlaying;
+    bool stoppedSince(quint64 run);
+    void finished();
+
     std::mutex m_mutex;
     std::condition_variable m_idle;
     int m_running = 0;
+    // The run of the latest start, and of the latest start a stop came after.
+    quint64 m_lastStart = 0;
+    quint64 m_stoppedUpTo = 0;
     // Before the start tasks' threads, which use it.
     PlaylistUrl m_playlists;
     // One thread: starts install their players in the order of the play commands, so the last
