@@ -1,111 +1,23 @@
 #include "IcyFraming.h"
 
+#include "IcyReframer.h"
+
 #include <mutex>
 #include <string>
 
 namespace {
 
-// The sound between two blocks as the demuxer is told it. Streams with this much or more
-// pass unchanged; a few kilobytes let the type finders name the sound at their first look.
-constexpr gint Interval = 4096;
-
 struct IcyFraming
 {
     std::mutex mutex;
-    bool active = false;
-    // The stream as it comes: its interval, where it is in it, the block being read and the
-    // last complete one.
-    gint interval = 0;
-    gint untilBlock = 0;
-    gsize blockLeft = 0;
-    bool inBlock = false;
-    std::string block;
-    std::string last;
-    bool changed = false;
-    // The stream as the demuxer gets it: the bytes not yet passed on, the sound until the
-    // next block, and whether any was passed on yet.
-    std::string out;
-    gint outUntilBlock = Interval;
-    bool started = false;
+    IcyReframer stream;
     // Set while this framing hands over held bytes itself, which then pass.
     bool handing = false;
 
-    void reset(gint metaInterval)
-    {
-        active = metaInterval > 0 && metaInterval < Interval;
-        interval = metaInterval;
-        untilBlock = metaInterval;
-        blockLeft = 0;
-        inBlock = false;
-        block.clear();
-        last.clear();
-        changed = false;
-        out.clear();
-        outUntilBlock = Interval;
-        started = false;
-    }
-
-    void sound(const char *data, gsize size)
-    {
-        while (size > 0) {
-            const gsize piece = MIN(size, gsize(outUntilBlock));
-            out.append(data, piece);
-            data += piece;
-            size -= piece;
-            outUntilBlock -= gint(piece);
-            if (outUntilBlock == 0) {
-                // The newest text once, then empty blocks until it changes.
-                out.push_back(char(changed ? last.size() / 16 : 0));
-                if (changed)
-                    out.append(last);
-                changed = false;
-                outUntilBlock = Interval;
-            }
-        }
-    }
-
-    void read(const char *data, gsize size)
-    {
-        while (size > 0) {
-            if (untilBlock > 0) {
-                const gsize piece = MIN(size, gsize(untilBlock));
-                sound(data, piece);
-                data += piece;
-                size -= piece;
-                untilBlock -= gint(piece);
-            } else if (inBlock) {
-                const gsize piece = MIN(size, blockLeft);
-                block.append(data, piece);
-                data += piece;
-                size -= piece;
-                blockLeft -= piece;
-                if (blockLeft == 0) {
-                    if (block != last) {
-                        last.swap(block);
-                        changed = true;
-                    }
-                    block.clear();
-                    inBlock = false;
-                    untilBlock = interval;
-                }
-            } else {
-                // The length of the block in units of 16 bytes; none means no change.
-                blockLeft = gsize(guint8(*data)) * 16;
-                ++data;
-                --size;
-                inBlock = blockLeft > 0;
-                if (!inBlock)
-                    untilBlock = interval;
-            }
-        }
-    }
-
     GstBuffer *take()
     {
-        GstBuffer *buffer = gst_buffer_new_memdup(out.data(), out.size());
-        out.clear();
-        started = true;
-        return buffer;
+        const std::string bytes = stream.take();
+        return gst_buffer_new_memdup(bytes.data(), bytes.size());
     }
 };
 
@@ -137,9 +49,9 @@ GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data)
                 if (!gst_structure_get_int(gst_caps_get_structure(caps, 0), "metadata-interval",
                                            &interval))
                     interval = 0;
-                framing.reset(interval);
-                if (framing.active) {
-                    info->data = withInterval(event, Interval);
+                framing.stream.reset(interval);
+                if (framing.stream.active()) {
+                    info->data = withInterval(event, IcyReframer::Interval);
                     gst_event_unref(event);
                 }
                 return GST_PAD_PROBE_OK;
@@ -150,7 +62,7 @@ GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data)
                 // The sound before the end of the stream, or before a new segment, goes first.
                 const bool serialized =
                     guint(GST_EVENT_TYPE(event)) & guint(GST_EVENT_TYPE_SERIALIZED);
-                if (!framing.active || !serialized || framing.out.empty())
+                if (!framing.stream.active() || !serialized || !framing.stream.holds())
                     return GST_PAD_PROBE_OK;
                 held = framing.take();
                 framing.handing = true;
@@ -164,15 +76,15 @@ GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data)
 
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     std::lock_guard lock(framing.mutex);
-    if (!framing.active || framing.handing)
+    if (!framing.stream.active() || framing.handing)
         return GST_PAD_PROBE_OK;
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
         return GST_PAD_PROBE_DROP;
-    framing.read(reinterpret_cast<const char *>(map.data), map.size);
+    framing.stream.read(reinterpret_cast<const char *>(map.data), map.size);
     gst_buffer_unmap(buffer, &map);
     // Nothing until the type finders can have their look; then whatever came, at once.
-    if (framing.out.empty() || (!framing.started && framing.out.size() < gsize(Interval)))
+    if (!framing.stream.ready())
         return GST_PAD_PROBE_DROP;
     GstBuffer *framed = framing.take();
     gst_buffer_copy_into(framed, buffer, GstBufferCopyFlags(GST_BUFFER_COPY_FLAGS), 0, -1);
