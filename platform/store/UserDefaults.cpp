@@ -11,7 +11,35 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// glibc gives every thread but the main one a heap of its own, and opens it to writing a page
+// at a time as it grows: one mprotect call for every 4 KiB taken, 9,000 of them while a store
+// of 100,000 stations is read, and each takes the process's memory map from the main thread,
+// which is loading its libraries meanwhile. A block below the size that glibc maps on its own
+// (128 KiB) comes from that heap and opens it in one call: taking enough of them for the read
+// and giving them back at once leaves the heap open, and the read takes its pages without a
+// call. The blocks' pages are not written, only the few words before each, and are handed
+// back to the system as they are freed. A heap holds 64 MiB; blocks beyond it would go to
+// another heap, given back whole when they are freed, so no more than one is opened.
+void openThreadHeap(qsizetype bytes)
+{
+    constexpr qsizetype Block = 120 * 1024;
+    constexpr qsizetype HeapRoom = 60 * 1024 * 1024;
+    std::vector<void *> blocks;
+    blocks.reserve(size_t(std::min(bytes, HeapRoom) / Block + 1));
+    for (qsizetype opened = 0; opened < std::min(bytes, HeapRoom); opened += Block)
+        blocks.push_back(std::malloc(Block));
+    for (void *block : blocks)
+        std::free(block);
+}
+
+} // namespace
 
 QString UserDefaults::standardPath()
 {
@@ -49,6 +77,8 @@ UserDefaults::Loaded UserDefaults::load(const QString &path)
     case RegularFile::Outcome::Read:
         break;
     }
+    // What the records read from a store take is about three and a half times the file.
+    openThreadHeap(file.bytes.size() * 4);
     // Stored lists of records are kept in the compact form.
     const QVariant root =
         PropertyList::read(file.bytes, nullptr, PropertyList::Dictionaries::Compact);
