@@ -208,16 +208,19 @@ void BinaryPlistReader::countReferences()
         const uchar *from = m_data + at;
         const quint64 count = length * refs;
         // A long list has millions of references: the loop is made once for each size
-        // writers use, with the size known.
+        // writers use, with the size known (three bytes for a list of a few million objects).
         switch (m_refSize) {
         case 1:
-            countEach<quint8>(from, count);
+            countEach<1>(from, count);
             break;
         case 2:
-            countEach<quint16>(from, count);
+            countEach<2>(from, count);
+            break;
+        case 3:
+            countEach<3>(from, count);
             break;
         case 4:
-            countEach<quint32>(from, count);
+            countEach<4>(from, count);
             break;
         default:
             for (quint64 i = 0; i < count; ++i)
@@ -225,31 +228,6 @@ void BinaryPlistReader::countReferences()
             break;
         }
     }
-}
-
-quint64 BinaryPlistReader::readUInt(quint64 at, int size) const
-{
-    // Every reference and offset is read through here, millions for a long list: the sizes
-    // writers use are read without the loop.
-    const quint8 *p = m_data + at;
-    switch (size) {
-    case 1:
-        return p[0];
-    case 2:
-        return quint64(p[0]) << 8 | p[1];
-    case 3:
-        return quint64(p[0]) << 16 | quint64(p[1]) << 8 | p[2];
-    case 4:
-        return qFromBigEndian<quint32>(p);
-    case 8:
-        return qFromBigEndian<quint64>(p);
-    default:
-        break;
-    }
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | m_data[at + quint64(i)];
-    return value;
 }
 
 QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)

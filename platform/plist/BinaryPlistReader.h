@@ -40,17 +40,44 @@ private:
         if (target < m_count && m_references[target] < 2)
             ++m_references[target];
     }
-    template <typename Unsigned> void countEach(const uchar *from, quint64 count)
+    template <int Size> void countEach(const uchar *from, quint64 count)
     {
-        for (quint64 i = 0; i < count; ++i)
-            countReference(qFromBigEndian<Unsigned>(from + i * sizeof(Unsigned)));
+        for (quint64 i = 0; i < count; ++i, from += Size) {
+            quint64 target = 0;
+            for (int byte = 0; byte < Size; ++byte)
+                target = target << 8 | from[byte];
+            countReference(target);
+        }
     }
     QVariant object(quint64 index, int depth, Expanded *size);
     QVariant decode(quint64 offset, int depth, Expanded *size);
     bool grow(Expanded *size, const Expanded &part);
     bool leaveOut();
     bool readLength(quint64 *at, quint8 marker, quint64 *length) const;
-    quint64 readUInt(quint64 at, int size) const;
+    // Every reference and offset is read through here, millions for a long list: the sizes
+    // writers use are read without the loop, and the reads are made where they are asked for.
+    quint64 readUInt(quint64 at, int size) const
+    {
+        const uchar *p = m_data + at;
+        switch (size) {
+        case 1:
+            return p[0];
+        case 2:
+            return quint64(p[0]) << 8 | p[1];
+        case 3:
+            return quint64(p[0]) << 16 | quint64(p[1]) << 8 | p[2];
+        case 4:
+            return qFromBigEndian<quint32>(p);
+        case 8:
+            return qFromBigEndian<quint64>(p);
+        default:
+            break;
+        }
+        quint64 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | p[i];
+        return value;
+    }
     QVariant readInteger(quint64 at, int size) const;
     QVariant readDate(quint64 at) const;
     QVariant readUtf16(quint64 at, quint64 length) const;
