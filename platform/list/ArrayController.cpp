@@ -331,7 +331,9 @@ void ArrayController::setValueForAll(const QString &key, const QVariant &value)
     // more than the rest of the pass.
     const bool text = value.metaType() == QMetaType::fromType<QString>();
     PlistDictionary::KeyFinder finder(key);
-    for (qsizetype i = 0; i < m_content.size(); ++i) {
+    const qsizetype count = m_content.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        prefetchAhead(m_content.constData(), count, i, 1);
         const RecordRef &record = m_content.at(i);
         const QVariant *held = finder.find(record->dictionary());
         const bool same = !held ? !value.isValid()

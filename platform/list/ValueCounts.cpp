@@ -29,8 +29,12 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
         counted->counts.clear();
         counted->nullTexts = 0;
         PlistDictionary::KeyFinder finder(key);
-        for (const RecordRef &record : content)
-            add(*counted, finder.find(record->dictionary()), 1);
+        const RecordRef *records = content.constData();
+        const qsizetype size = content.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            prefetchAhead(records, size, i, 1);
+            add(*counted, finder.find(records[i]->dictionary()), 1);
+        }
         counted->built = true;
     }
     return counted;
