@@ -237,10 +237,17 @@ QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)
     switch (m_states[index]) {
     case State::Read: {
         // Only shared objects are asked for twice.
-        const auto found = m_shared.constFind(index);
-        if (found == m_shared.cend() || !grow(size, found->second))
+        Recent &recent = m_recent[index % m_recent.size()];
+        if (recent.index != index) {
+            const auto found = m_sharedAt.constFind(index);
+            if (found == m_sharedAt.cend())
+                return {};
+            recent = {index, *found};
+        }
+        const auto &[value, expanded] = m_shared[recent.at];
+        if (!grow(size, expanded))
             return {};
-        return found->first;
+        return value;
     }
     case State::Reading:
         return {}; // a cycle
@@ -255,8 +262,10 @@ QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)
     QVariant value = decode(offset, depth, &own);
     if (!value.isValid())
         return {};
-    if (m_references[index] > 1)
-        m_shared.insert(index, {value, own});
+    if (m_references[index] > 1) {
+        m_sharedAt.insert(index, m_shared.size());
+        m_shared.emplace_back(value, own);
+    }
     m_states[index] = State::Read;
     if (!grow(size, own))
         return {};

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include <array>
 #include <vector>
 
 // Reads binary property lists ("bplist00"). Every offset, length and reference is checked
@@ -94,7 +95,18 @@ private:
     std::vector<State> m_states;
     std::vector<quint8> m_references; // 0, 1, or 2 for "more than once"
     std::vector<quint64> m_offsets;   // found by walking the objects when the table is lost
-    QHash<quint64, std::pair<QVariant, Expanded>> m_shared;
+    // The objects referenced more than once, each kept once read, and where each is kept.
+    std::vector<std::pair<QVariant, Expanded>> m_shared;
+    QHash<quint64, size_t> m_sharedAt;
+    // The last shared objects asked for, by their index's low bits: the records of a long
+    // list ask for their few shared values (a tag, an empty marker) over and over, and a
+    // lookup in the table costs more than the rest of taking one.
+    struct Recent
+    {
+        quint64 index = ~quint64(0);
+        size_t at = 0;
+    };
+    std::array<Recent, 256> m_recent;
     qsizetype *m_leftOut = nullptr;
     bool m_tooLarge = false;
     const bool m_compact;
