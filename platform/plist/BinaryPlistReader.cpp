@@ -272,16 +272,6 @@ QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)
     return value;
 }
 
-bool BinaryPlistReader::grow(Expanded *size, const Expanded &part)
-{
-    // Both sums are within the bounds before, so adding cannot overflow.
-    size->values += part.values;
-    size->text += part.text;
-    if (!size->within())
-        m_tooLarge = true;
-    return !m_tooLarge;
-}
-
 // Whether a value that could not be read may be passed over rather than failing its
 // container: only when salvaging, and never past the bounds, where nothing is kept.
 bool BinaryPlistReader::leaveOut()

@@ -52,7 +52,16 @@ private:
     }
     QVariant object(quint64 index, int depth, Expanded *size);
     QVariant decode(quint64 offset, int depth, Expanded *size);
-    bool grow(Expanded *size, const Expanded &part);
+    // Counted for every value of every record: made where it is asked for.
+    bool grow(Expanded *size, const Expanded &part)
+    {
+        // Both sums are within the bounds before, so adding cannot overflow.
+        size->values += part.values;
+        size->text += part.text;
+        if (!size->within())
+            m_tooLarge = true;
+        return !m_tooLarge;
+    }
     bool leaveOut();
     bool readLength(quint64 *at, quint8 marker, quint64 *length) const;
     // Every reference and offset is read through here, millions for a long list: the sizes
