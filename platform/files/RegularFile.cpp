@@ -15,7 +15,7 @@ namespace {
 
 // The buffer of a large file is memory the process has not touched yet, and read() would take
 // it from the system a page at a time, one fault for every 4 KiB it copies. Asked for at once,
-// the whole of it costs about a third less (a store of 100,000 stations is 10 MB). A kernel
+// the whole of it costs about a fifth less (a store of 100,000 stations is 10 MB). A kernel
 // older than 5.14 refuses the advice, and the pages come one by one as before.
 void populate(QByteArray &buffer)
 {

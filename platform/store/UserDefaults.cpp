@@ -77,7 +77,8 @@ UserDefaults::Loaded UserDefaults::load(const QString &path)
     case RegularFile::Outcome::Read:
         break;
     }
-    // What the records read from a store take is about three and a half times the file.
+    // The values read from a store take about three and a half times the file in that heap
+    // (36.7 MB for the 10.3 MB of 100,000 stations).
     openThreadHeap(file.bytes.size() * 4);
     // Stored lists of records are kept in the compact form.
     const QVariant root =
