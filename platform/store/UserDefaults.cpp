@@ -27,7 +27,8 @@ namespace {
 // values from without a call, and which the last block keeps from the heap's end, where glibc
 // would hand it back to the system at once. Only the few words before each block are written.
 // Once the read is done the last block goes too, and what the read left of the span is handed
-// back. A heap holds 64 MiB; blocks beyond it would go to another heap, so one is opened.
+// back. A heap holds 64 MiB; blocks beyond it would go to another heap, so no more than one
+// is opened.
 class OpenedHeap
 {
 public:
