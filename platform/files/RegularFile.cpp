@@ -5,10 +5,28 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace RegularFile {
+
+namespace {
+
+// The buffer of a large file is memory the process has not touched yet, and read() would take
+// it from the system a page at a time, one fault for every 4 KiB it copies. Asked for at once,
+// the whole of it costs about a fifth less (a store of 100,000 stations is 10 MB). A kernel
+// older than 5.14 refuses the advice, and the pages come one by one as before.
+void populate(QByteArray &buffer)
+{
+    const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+    const auto begin = (quintptr(buffer.data()) + page - 1) & ~(page - 1);
+    const auto end = quintptr(buffer.data() + buffer.size()) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+} // namespace
 
 Contents read(const QString &path)
 {
@@ -30,6 +48,7 @@ Contents read(const QString &path)
     // Read in pieces of the file's size: a large station list is not copied while the
     // buffer grows. A file that grows meanwhile is read to its new end.
     QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    populate(bytes);
     qsizetype size = 0;
     for (;;) {
         if (size == bytes.size())

@@ -329,13 +329,16 @@ void ArrayController::setValueForAll(const QString &key, const QVariant &value)
     // The held value is compared where it lies, and a text with a text directly: at start
     // every station's marker is looked at, and a copy and a generic comparison of each cost
     // more than the rest of the pass.
-    const bool text = value.metaType() == QMetaType::fromType<QString>();
+    const QMetaType type = value.metaType();
+    const bool text = type == QMetaType::fromType<QString>();
     PlistDictionary::KeyFinder finder(key);
-    for (qsizetype i = 0; i < m_content.size(); ++i) {
+    const qsizetype count = m_content.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        prefetchAhead(m_content.constData(), count, i, 1);
         const RecordRef &record = m_content.at(i);
         const QVariant *held = finder.find(record->dictionary());
         const bool same = !held ? !value.isValid()
-                                : held->metaType() == value.metaType() &&
+                                : held->metaType() == type &&
                                       (text ? *static_cast<const QString *>(held->constData()) ==
                                                   *static_cast<const QString *>(value.constData())
                                             : *held == value);

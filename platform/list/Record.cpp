@@ -3,18 +3,14 @@
 Record::Record(const QVariant &value)
     : m_value(value.metaType() == QMetaType::fromType<QVariantMap>()
                   ? QVariant::fromValue(PlistDictionary::of(value))
-                  : value)
+                  : value),
+      m_dictionary(m_value.metaType() == QMetaType::fromType<PlistDictionary>())
 {}
 
-bool Record::isDictionary() const
+const PlistDictionary &Record::none()
 {
-    return m_value.metaType() == QMetaType::fromType<PlistDictionary>();
-}
-
-const PlistDictionary &Record::dictionary() const
-{
-    static const PlistDictionary none;
-    return isDictionary() ? *static_cast<const PlistDictionary *>(m_value.constData()) : none;
+    static const PlistDictionary empty;
+    return empty;
 }
 
 QVariant Record::value(const QString &key) const

@@ -15,16 +15,20 @@
 class Record
 {
 public:
-    Record() : m_value(QVariant::fromValue(PlistDictionary())) {}
+    Record() : m_value(QVariant::fromValue(PlistDictionary())), m_dictionary(true) {}
     // A QVariantMap is taken as a dictionary too.
     explicit Record(const QVariant &value);
     explicit Record(const QVariantMap &dictionary)
-        : m_value(QVariant::fromValue(PlistDictionary(dictionary)))
+        : m_value(QVariant::fromValue(PlistDictionary(dictionary))), m_dictionary(true)
     {}
 
-    bool isDictionary() const;
-    // Empty when the record is no dictionary.
-    const PlistDictionary &dictionary() const;
+    bool isDictionary() const { return m_dictionary; }
+    // Empty when the record is no dictionary. Every pass over the list asks each record,
+    // so the answer is at hand rather than behind the value's type.
+    const PlistDictionary &dictionary() const
+    {
+        return m_dictionary ? *static_cast<const PlistDictionary *>(m_value.constData()) : none();
+    }
 
     // An invalid QVariant when the key is absent or the record is no dictionary.
     QVariant value(const QString &key) const;
@@ -39,7 +43,10 @@ public:
     const QVariant &toVariant() const { return m_value; }
 
 private:
-    QVariant m_value; // a PlistDictionary, or any other property-list value
+    static const PlistDictionary &none();
+
+    QVariant m_value;  // a PlistDictionary, or any other property-list value
+    bool m_dictionary; // which of the two, for the record's life
 };
 
 using RecordRef = std::shared_ptr<Record>;

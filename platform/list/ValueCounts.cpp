@@ -1,6 +1,7 @@
 #include "ValueCounts.h"
 
 #include <algorithm>
+#include <array>
 
 void ValueCounts::addKey(const QString &key)
 {
@@ -28,9 +29,43 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
     if (counted && !counted->built) {
         counted->counts.clear();
         counted->nullTexts = 0;
+        // Records read from a file share one text for each of their tags. A text is first
+        // looked for by where it lies, among the last ones met, which reads none of its
+        // characters, and is looked up in the table once for the run of records found so.
+        struct Met
+        {
+            QString text;
+            qsizetype count = 0;
+        };
+        std::array<Met, 512> met;
+        const auto tally = [counted](Met &m) {
+            if (m.count > 0)
+                counted->counts[m.text] += m.count;
+            m.count = 0;
+        };
         PlistDictionary::KeyFinder finder(key);
-        for (const RecordRef &record : content)
-            add(*counted, finder.find(record->dictionary()), 1);
+        const RecordRef *records = content.constData();
+        const qsizetype size = content.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            prefetchAhead(records, size, i, 1);
+            const QVariant *value = finder.find(records[i]->dictionary());
+            if (!value || value->typeId() != QMetaType::QString)
+                continue;
+            const QString &text = *static_cast<const QString *>(value->constData());
+            if (text.isNull()) {
+                ++counted->nullTexts;
+                continue;
+            }
+            Met &m = met[(quintptr(text.constData()) >> 4) % met.size()];
+            if (m.count == 0 || m.text.constData() != text.constData() ||
+                m.text.size() != text.size()) {
+                tally(m);
+                m.text = text;
+            }
+            ++m.count;
+        }
+        for (Met &m : met)
+            tally(m);
         counted->built = true;
     }
     return counted;

@@ -208,16 +208,19 @@ void BinaryPlistReader::countReferences()
         const uchar *from = m_data + at;
         const quint64 count = length * refs;
         // A long list has millions of references: the loop is made once for each size
-        // writers use, with the size known.
+        // writers use, with the size known (three bytes for a list of a few million objects).
         switch (m_refSize) {
         case 1:
-            countEach<quint8>(from, count);
+            countEach<1>(from, count);
             break;
         case 2:
-            countEach<quint16>(from, count);
+            countEach<2>(from, count);
+            break;
+        case 3:
+            countEach<3>(from, count);
             break;
         case 4:
-            countEach<quint32>(from, count);
+            countEach<4>(from, count);
             break;
         default:
             for (quint64 i = 0; i < count; ++i)
@@ -227,31 +230,6 @@ void BinaryPlistReader::countReferences()
     }
 }
 
-quint64 BinaryPlistReader::readUInt(quint64 at, int size) const
-{
-    // Every reference and offset is read through here, millions for a long list: the sizes
-    // writers use are read without the loop.
-    const quint8 *p = m_data + at;
-    switch (size) {
-    case 1:
-        return p[0];
-    case 2:
-        return quint64(p[0]) << 8 | p[1];
-    case 3:
-        return quint64(p[0]) << 16 | quint64(p[1]) << 8 | p[2];
-    case 4:
-        return qFromBigEndian<quint32>(p);
-    case 8:
-        return qFromBigEndian<quint64>(p);
-    default:
-        break;
-    }
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | m_data[at + quint64(i)];
-    return value;
-}
-
 QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)
 {
     if (index >= m_count)
@@ -259,10 +237,17 @@ QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)
     switch (m_states[index]) {
     case State::Read: {
         // Only shared objects are asked for twice.
-        const auto found = m_shared.constFind(index);
-        if (found == m_shared.cend() || !grow(size, found->second))
+        Recent &recent = m_recent[index % m_recent.size()];
+        if (recent.index != index) {
+            const auto found = m_sharedAt.constFind(index);
+            if (found == m_sharedAt.cend())
+                return {};
+            recent = {index, *found};
+        }
+        const auto &[value, expanded] = m_shared[recent.at];
+        if (!grow(size, expanded))
             return {};
-        return found->first;
+        return value;
     }
     case State::Reading:
         return {}; // a cycle
@@ -277,22 +262,14 @@ QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)
     QVariant value = decode(offset, depth, &own);
     if (!value.isValid())
         return {};
-    if (m_references[index] > 1)
-        m_shared.insert(index, {value, own});
+    if (m_references[index] > 1) {
+        m_sharedAt.insert(index, m_shared.size());
+        m_shared.emplace_back(value, own);
+    }
     m_states[index] = State::Read;
     if (!grow(size, own))
         return {};
     return value;
-}
-
-bool BinaryPlistReader::grow(Expanded *size, const Expanded &part)
-{
-    // Both sums are within the bounds before, so adding cannot overflow.
-    size->values += part.values;
-    size->text += part.text;
-    if (!size->within())
-        m_tooLarge = true;
-    return !m_tooLarge;
 }
 
 // Whether a value that could not be read may be passed over rather than failing its

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include <array>
 #include <vector>
 
 // Reads binary property lists ("bplist00"). Every offset, length and reference is checked
@@ -40,17 +41,53 @@ private:
         if (target < m_count && m_references[target] < 2)
             ++m_references[target];
     }
-    template <typename Unsigned> void countEach(const uchar *from, quint64 count)
+    template <int Size> void countEach(const uchar *from, quint64 count)
     {
-        for (quint64 i = 0; i < count; ++i)
-            countReference(qFromBigEndian<Unsigned>(from + i * sizeof(Unsigned)));
+        for (quint64 i = 0; i < count; ++i, from += Size) {
+            quint64 target = 0;
+            for (int byte = 0; byte < Size; ++byte)
+                target = target << 8 | from[byte];
+            countReference(target);
+        }
     }
     QVariant object(quint64 index, int depth, Expanded *size);
     QVariant decode(quint64 offset, int depth, Expanded *size);
-    bool grow(Expanded *size, const Expanded &part);
+    // Counted for every value of every record: made where it is asked for.
+    bool grow(Expanded *size, const Expanded &part)
+    {
+        // Both sums are within the bounds before, so adding cannot overflow.
+        size->values += part.values;
+        size->text += part.text;
+        if (!size->within())
+            m_tooLarge = true;
+        return !m_tooLarge;
+    }
     bool leaveOut();
     bool readLength(quint64 *at, quint8 marker, quint64 *length) const;
-    quint64 readUInt(quint64 at, int size) const;
+    // Every reference and offset is read through here, millions for a long list: the sizes
+    // writers use are read without the loop, and the reads are made where they are asked for.
+    quint64 readUInt(quint64 at, int size) const
+    {
+        const uchar *p = m_data + at;
+        switch (size) {
+        case 1:
+            return p[0];
+        case 2:
+            return quint64(p[0]) << 8 | p[1];
+        case 3:
+            return quint64(p[0]) << 16 | quint64(p[1]) << 8 | p[2];
+        case 4:
+            return qFromBigEndian<quint32>(p);
+        case 8:
+            return qFromBigEndian<quint64>(p);
+        default:
+            break;
+        }
+        quint64 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | p[i];
+        return value;
+    }
     QVariant readInteger(quint64 at, int size) const;
     QVariant readDate(quint64 at) const;
     QVariant readUtf16(quint64 at, quint64 length) const;
@@ -67,7 +104,18 @@ private:
     std::vector<State> m_states;
     std::vector<quint8> m_references; // 0, 1, or 2 for "more than once"
     std::vector<quint64> m_offsets;   // found by walking the objects when the table is lost
-    QHash<quint64, std::pair<QVariant, Expanded>> m_shared;
+    // The objects referenced more than once, each kept once read, and where each is kept.
+    std::vector<std::pair<QVariant, Expanded>> m_shared;
+    QHash<quint64, size_t> m_sharedAt;
+    // The last shared objects asked for, by their index's low bits: the records of a long
+    // list ask for their few shared values (a tag, an empty marker) over and over, and a
+    // lookup in the table costs more than the rest of taking one.
+    struct Recent
+    {
+        quint64 index = ~quint64(0);
+        size_t at = 0;
+    };
+    std::array<Recent, 256> m_recent;
     qsizetype *m_leftOut = nullptr;
     bool m_tooLarge = false;
     const bool m_compact;

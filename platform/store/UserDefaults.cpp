@@ -11,7 +11,51 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// glibc gives every thread but the main one a heap of its own, and opens it to writing a page
+// at a time as it grows: one mprotect call for every 4 KiB taken, 9,000 of them while a store
+// of 100,000 stations is read, and each takes the process's memory map from the main thread,
+// which is loading its libraries meanwhile. A block below the size that glibc maps on its own
+// (128 KiB) comes from that heap and opens it in one call. Enough of them for the read are
+// taken, and all but the last given back: they make one free span, which the read takes its
+// values from without a call, and which the last block keeps from the heap's end, where glibc
+// would hand it back to the system at once. Only the few words before each block are written.
+// Once the read is done the last block goes too, and what the read left of the span is handed
+// back. A heap holds 64 MiB; blocks beyond it would go to another heap, so no more than one
+// is opened.
+class OpenedHeap
+{
+public:
+    explicit OpenedHeap(qsizetype bytes)
+    {
+        constexpr qsizetype Block = 120 * 1024;
+        constexpr qsizetype HeapRoom = 60 * 1024 * 1024;
+        std::vector<void *> blocks;
+        blocks.reserve(size_t(std::min(bytes, HeapRoom) / Block + 1));
+        for (qsizetype opened = 0; opened < std::min(bytes, HeapRoom); opened += Block)
+            blocks.push_back(std::malloc(Block));
+        if (blocks.empty())
+            return;
+        m_last = blocks.back();
+        blocks.pop_back();
+        for (void *block : blocks)
+            std::free(block);
+    }
+    ~OpenedHeap() { std::free(m_last); }
+    OpenedHeap(const OpenedHeap &) = delete;
+    OpenedHeap &operator=(const OpenedHeap &) = delete;
+
+private:
+    void *m_last = nullptr;
+};
+
+} // namespace
 
 QString UserDefaults::standardPath()
 {
@@ -50,8 +94,13 @@ UserDefaults::Loaded UserDefaults::load(const QString &path)
         break;
     }
     // Stored lists of records are kept in the compact form.
-    const QVariant root =
-        PropertyList::read(file.bytes, nullptr, PropertyList::Dictionaries::Compact);
+    QVariant root;
+    {
+        // The values read from a store take about three and a half times the file in this
+        // thread's heap (36.7 MB for the 10.3 MB of 100,000 stations).
+        const OpenedHeap heap(file.bytes.size() * 4);
+        root = PropertyList::read(file.bytes, nullptr, PropertyList::Dictionaries::Compact);
+    }
     if (PropertyList::kindOf(root) == PropertyList::Kind::Dict)
         return {PlistDictionary::of(root).toMap(), false, {}};
     // One bad value, or a file cut short, should not cost every station: the file is kept

@@ -172,4 +172,31 @@ TEST(BinaryPlistRecords, RecordsOfOneShapeShareOneKeyList)
     EXPECT_NE(PlistDictionary::of(records.last()).keysData(), first.keysData());
 }
 
+// More shared tags than the reader keeps at hand, each taken by records far apart: every
+// record gets its own tag back, and the records of one tag share one text, as they did when
+// written.
+TEST(BinaryPlistRecords, ManySharedTextsComeBackInTheirPlaces)
+{
+    QStringList tags;
+    for (int i = 0; i < 700; ++i)
+        tags.append(QStringLiteral("Tag %1").arg(i));
+    QVariantList cast;
+    for (int i = 0; i < 2800; ++i)
+        cast.append(map({{"name", QStringLiteral("Station %1").arg(i)},
+                         {"kind", tags.at((i * 37) % tags.size())}}));
+    for (const auto dictionaries :
+         {PropertyList::Dictionaries::Compact, PropertyList::Dictionaries::Maps}) {
+        const QVariant read = PropertyList::readBinary(
+            PropertyList::writeBinary(QVariantMap{{"cast", cast}}), dictionaries);
+        ASSERT_TRUE(PropertyList::equal(read, QVariantMap{{"cast", cast}}));
+        const QVariantList records = PlistDictionary::of(read).value("cast").toList();
+        ASSERT_EQ(records.size(), cast.size());
+        const auto kind = [&records](qsizetype i) {
+            return PropertyList::identity(PlistDictionary::of(records.at(i)).value("kind"));
+        };
+        for (qsizetype i = tags.size(); i < records.size(); ++i)
+            ASSERT_EQ(kind(i), kind(i % tags.size())) << i;
+    }
+}
+
 } // namespace

@@ -11,8 +11,9 @@ void appendBigEndian(QByteArray *out, quint64 value, int size)
         out->append(char(value >> shift));
 }
 
-// {"k": ["ab", 1]} with offsets and references of the given widths: a width read with too
-// few or too many bytes, or from the wrong end, finds another object or none.
+// {"k": ["ab", 1, "ab"]} with offsets and references of the given widths, both "ab" one
+// object: a width read with too few or too many bytes, or from the wrong end, finds another
+// object or none, and a reference counted wrong reads the shared text twice.
 QByteArray document(int offsetSize, int refSize)
 {
     const auto ref = [refSize](quint64 index) {
@@ -23,7 +24,7 @@ QByteArray document(int offsetSize, int refSize)
     const QList<QByteArray> objects = {
         "\xD1" + ref(1) + ref(2),
         "\x51k",
-        "\xA2" + ref(3) + ref(4),
+        "\xA3" + ref(3) + ref(4) + ref(3),
         "\x52"
         "ab",
         QByteArray("\x10\x01", 2),
@@ -47,13 +48,17 @@ QByteArray document(int offsetSize, int refSize)
 
 TEST(BinaryPlistWidths, EveryOffsetAndReferenceWidthReadsTheSameDocument)
 {
-    const QVariantMap expected{{QStringLiteral("k"), QVariantList{QStringLiteral("ab"), 1}}};
+    const QVariantMap expected{
+        {QStringLiteral("k"), QVariantList{QStringLiteral("ab"), 1, QStringLiteral("ab")}}};
     for (int offsetSize = 1; offsetSize <= 8; ++offsetSize) {
         for (int refSize = 1; refSize <= 8; ++refSize) {
             SCOPED_TRACE(testing::Message()
                          << "offsets " << offsetSize << ", references " << refSize);
-            EXPECT_TRUE(PropertyList::equal(PropertyList::readBinary(document(offsetSize, refSize)),
-                                            expected));
+            const QVariant read = PropertyList::readBinary(document(offsetSize, refSize));
+            EXPECT_TRUE(PropertyList::equal(read, expected));
+            const QVariantList list = read.toMap().value(QStringLiteral("k")).toList();
+            ASSERT_EQ(list.size(), 3);
+            EXPECT_EQ(PropertyList::identity(list.at(0)), PropertyList::identity(list.at(2)));
         }
     }
 }

@@ -145,6 +145,16 @@ const Step History[] = {
              rows.append(i);
          l.removeObjectsAtArrangedObjectIndexes(rows);
      }},
+    {"tags that start at one place but end at another, counted anew",
+     [](ArrayController &l) {
+         static const char16_t letters[] = u"Jazz 10";
+         QList<RecordRef> content = l.content();
+         for (const qsizetype length : {4, 7, 4, 1, 7})
+             content.append(
+                 station(QStringLiteral("http://raw%1.example/").arg(content.size()),
+                         QString::fromRawData(reinterpret_cast<const QChar *>(letters), length)));
+         l.setContent(content);
+     }},
     {"a new content", [](ArrayController &l) { l.setContent(manyStations(2100, "c")); }},
     {"appended to the new content",
      [](ArrayController &l) { l.addObject(station("http://last.example/", "Last")); }},
