@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 #include <gst/gst.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -522,29 +523,29 @@ void onPrimingSource(GstElement *, GstElement *source, gpointer)
 // with every sink that takes what it gives, which takes longer (3 ms here) than all else a
 // station's start does on this side of the network. It keeps them, with its sink's chain and
 // its decoding bin, from one stream to the next, and makes them again only when plugins come
-// or go. So a pipeline that played is not freed but kept, back in the NULL state, for the next
-// station, and the warm-up leaves its own there for the first. At most one is kept: one
-// station plays at a time, and the next is made just before the last one goes. Kept in this
-// module, as GStreamer's registry is, for the whole process; whatever is kept at its end goes
-// with it.
-class KeptPipeline
+// or go. So a pipeline that played is not freed but kept, back in the NULL state, for a later
+// station, and the warm-up leaves two of its own there. Two are enough: the next station's
+// pipeline is made just before the last one goes, and a station that turns out to be a
+// playlist opens its entry's before its own goes. Kept in this module, as GStreamer's
+// registry is, for the whole process; whatever is kept at its end goes with it.
+class KeptPipelines
 {
 public:
-    // The pipeline kept, or null; the caller owns it.
+    // A pipeline kept, or null; the caller owns it.
     GstElement *take()
     {
         std::lock_guard lock(m_mutex);
-        return std::exchange(m_pipeline, nullptr);
+        return m_count > 0 ? std::exchange(m_pipelines[--m_count], nullptr) : nullptr;
     }
 
     // Takes the pipeline, in the NULL state and free of the last station's handlers; frees it
-    // when one is kept already.
+    // when two are kept already.
     void keep(GstElement *pipeline)
     {
         {
             std::lock_guard lock(m_mutex);
-            if (!m_pipeline) {
-                m_pipeline = pipeline;
+            if (m_count < m_pipelines.size()) {
+                m_pipelines[m_count++] = pipeline;
                 return;
             }
         }
@@ -553,12 +554,13 @@ public:
 
 private:
     std::mutex m_mutex;
-    GstElement *m_pipeline = nullptr;
+    std::array<GstElement *, 2> m_pipelines{};
+    size_t m_count = 0;
 };
 
-KeptPipeline &keptPipeline()
+KeptPipelines &keptPipelines()
 {
-    static KeptPipeline kept;
+    static KeptPipelines kept;
     return kept;
 }
 
@@ -567,8 +569,9 @@ KeptPipeline &keptPipeline()
 // nothing. Everything GStreamer sets up once for all pipelines (the plugins and their classes,
 // the caps of every candidate element's pads, which it reads from the registry's text at the
 // first question, the threads of its pool) is then ready for the first station, and so is
-// what the pipeline itself sets up once: it is kept for the first station.
-void primeOnce()
+// what the pipeline itself sets up once: it is kept for a station. Once GStreamer's part is
+// done, a second one makes only the pipeline's own.
+void prime()
 {
     GstElement *pipeline = gst_element_factory_make("playbin", nullptr);
     GstElement *sink = gst_element_factory_make("fakesink", nullptr);
@@ -590,7 +593,7 @@ void primeOnce()
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(bus);
     g_signal_handler_disconnect(pipeline, priming);
-    keptPipeline().keep(pipeline);
+    keptPipelines().keep(pipeline);
 }
 
 // What other radio streams go through besides: HTTP with its queue, ICY and ID3 tags, the
@@ -615,7 +618,7 @@ int warmUp(const char *audioSink)
     static const bool ok = [audioSink] {
         if (!initialised())
             return false;
-        primeOnce();
+        prime();
         for (const char *name : CommonElements)
             makeOnce(gst_element_factory_make(name, nullptr));
         makeOnce(gst_parse_bin_from_description(audioSink, TRUE, nullptr));
@@ -623,6 +626,8 @@ int warmUp(const char *audioSink)
         // proxy settings, libproxy. Asked here for a loopback address, which reaches no one.
         g_strfreev(g_proxy_resolver_lookup(g_proxy_resolver_get_default(), "http://127.0.0.1/",
                                            nullptr, nullptr));
+        // For the second station, or the entry of a playlist the first one turns out to be.
+        prime();
         return true;
     }();
     return ok;
@@ -712,7 +717,7 @@ VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceS
     GstElement *sink = gst_parse_bin_from_description(audioSink, TRUE, nullptr);
     if (!sink)
         return nullptr;
-    GstElement *pipeline = keptPipeline().take();
+    GstElement *pipeline = keptPipelines().take();
     if (!pipeline)
         pipeline = gst_element_factory_make("playbin", nullptr);
     if (!pipeline) {
@@ -779,7 +784,7 @@ void destroy(VelmoraPlaybin *playbin)
     gst_object_unref(playbin->bus);
     g_signal_handler_disconnect(playbin->pipeline, playbin->sourceSetup);
     g_signal_handler_disconnect(playbin->pipeline, playbin->elementSetup);
-    keptPipeline().keep(playbin->pipeline);
+    keptPipelines().keep(playbin->pipeline);
     {
         std::lock_guard lock(playbin->link->mutex);
         if (playbin->link->source)
