@@ -51,14 +51,16 @@ struct VelmoraPlaybinApi
     void (*setVolume)(VelmoraPlaybin *playbin, double volume);
     // The factor playbin applies to the samples now.
     double (*outputVolume)(VelmoraPlaybin *playbin);
-    // Ends the sound and frees the pipeline.
+    // Ends the sound and lets the pipeline go: back in the NULL state, it is kept for a later
+    // create(), which then finds its tables of elements made (at most two are kept).
     void (*destroy)(VelmoraPlaybin *playbin);
     // Tells the listener nothing more from now on; the pipeline runs on until destroy().
     void (*silence)(VelmoraPlaybin *playbin);
     // Starts GStreamer, reads its plugin registry and loads what nearly every stream and the
-    // element description audioSink need, so that the first create() finds all that done;
-    // 0 when GStreamer cannot be started. Slow (a cold registry is rebuilt): the caller runs
-    // it on a thread of its own. Once per run; create() does the part it needs itself.
+    // element description audioSink need, and leaves two primed pipelines for create(), so
+    // that the first create() finds all that done; 0 when GStreamer cannot be started. Slow
+    // (a cold registry is rebuilt): the caller runs it on a thread of its own. Once per run;
+    // create() does the part it needs itself.
     int (*warmUp)(const char *audioSink);
 };
 

@@ -1,3 +1,4 @@
+#include "DocumentServer.h"
 #include "Eventually.h"
 #include "Harness.h"
 #include "Localization.h"
@@ -360,6 +361,53 @@ TEST_F(PlayStop, BurstOfPlayCommandsLeavesTheLastCommandsPlayer)
     EXPECT_EQ(server.openStreams(), QStringList{target(last->urlText())});
     EXPECT_EQ(SharedPlayer::get(), last);
     EXPECT_EQ(log.texts(), QStringList{Ready});
+}
+
+// A pipeline that played is kept for a later station. Whatever the station before did (play,
+// meet a refusal, turn out to be a playlist whose bytes its pipeline stopped short), each
+// later one comes up with its own stream and its own titles.
+TEST_F(PlayStop, EachStationComesUpAsItselfWhateverTheStationsBeforeItDid)
+{
+    DocumentServer documents;
+    documents.serve(QStringLiteral("/list"), "application/octet-stream",
+                    "[playlist]\nNumberOfEntries=1\nFile1=" + tone("entry").toUtf8() + "\n");
+    const struct
+    {
+        QString name;
+        QString uris;
+        QString marker;
+        QString streamed; // the stream that plays, or none
+    } stations[] = {
+        {"Played", tone("played"), Station::Playing, tone("played")},
+        {"Refused", server.url("/missing.mp3?refused"), Station::Failed, {}},
+        {"Playlist", documents.url("/list"), Station::Playing, tone("entry")},
+        {"Second", tone("second"), Station::Playing, tone("second")},
+        {"Third", tone("third"), Station::Playing, tone("third")},
+    };
+    QVariantList cast;
+    for (const auto &station : stations)
+        cast.append(radio(station.name, "Rock", station.uris));
+    launch(cast);
+
+    for (int row = 0; row < int(std::size(stations)); ++row) {
+        const auto &station = stations[row];
+        SCOPED_TRACE(station.name.toStdString());
+        const QString title = station.name + " Song";
+        server.setTitles({title.toUtf8()});
+        select(row);
+        dial();
+        ASSERT_TRUE(eventually([&] { return !markers().at(row).isEmpty(); }));
+        EXPECT_EQ(markers().at(row), station.marker);
+        if (station.streamed.isEmpty())
+            continue;
+        EXPECT_TRUE(eventually([&] { return h.window->titleLine()->text() == title; }))
+            << h.window->titleLine()->text().toStdString();
+        EXPECT_TRUE(eventually([&] {
+            return server.openStreams() == QStringList{target(station.streamed)};
+        })) << server.openStreams().join(u' ').toStdString();
+    }
+    EXPECT_EQ(logged(Ready), 4);
+    EXPECT_EQ(logged(FailedLine), 1);
 }
 
 // Opened files switch the menu to "Default" only while nothing plays.

@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 #include <gst/gst.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -492,10 +493,11 @@ constexpr guint8 SilentFrameHeader[] = {0xFF, 0xFB, 0x90, 0xC0};
 constexpr gsize SilentFrameSize = 417;
 constexpr gsize SilentFrames = 24;
 
-void feedSilence(GstElement *source, guint, gpointer fed)
+// The silence is all the source has: it is pushed at the first call, and the call is not
+// taken again.
+void feedSilence(GstElement *source, guint, gpointer)
 {
-    if (std::exchange(*static_cast<bool *>(fed), true))
-        return;
+    g_signal_handlers_disconnect_by_func(source, gpointer(feedSilence), nullptr);
     GstBuffer *buffer = gst_buffer_new_and_alloc(SilentFrameSize * SilentFrames);
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
@@ -511,17 +513,65 @@ void feedSilence(GstElement *source, guint, gpointer fed)
     g_signal_emit_by_name(source, "end-of-stream", &flow);
 }
 
-void onPrimingSource(GstElement *, GstElement *source, gpointer fed)
+void onPrimingSource(GstElement *, GstElement *source, gpointer)
 {
-    g_signal_connect(source, "need-data", G_CALLBACK(feedSilence), fed);
+    g_signal_connect(source, "need-data", G_CALLBACK(feedSilence), nullptr);
+}
+
+// playbin makes, at its first stream, the tables it picks elements from: every demuxer,
+// parser, decoder and sink of the registry, sorted, and every audio and video decoder paired
+// with every sink that takes what it gives, which takes longer (3 ms here) than all else a
+// station's start does on this side of the network. It keeps them, with its sink's chain and
+// its decoding bin, from one stream to the next, and makes them again only when plugins come
+// or go. So a pipeline that played is not freed but kept, back in the NULL state, for a later
+// station, and the warm-up leaves two of its own there. Two are enough: the next station's
+// pipeline is made just before the last one goes, and a station that turns out to be a
+// playlist opens its entry's before its own goes. Kept in this module, as GStreamer's
+// registry is, for the whole process; whatever is kept at its end goes with it.
+class KeptPipelines
+{
+public:
+    // A pipeline kept, or null; the caller owns it.
+    GstElement *take()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_count > 0 ? std::exchange(m_pipelines[--m_count], nullptr) : nullptr;
+    }
+
+    // Takes the pipeline, in the NULL state and free of the last station's handlers; frees it
+    // when two are kept already.
+    void keep(GstElement *pipeline)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_count < m_pipelines.size()) {
+                m_pipelines[m_count++] = pipeline;
+                return;
+            }
+        }
+        gst_object_unref(pipeline);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::array<GstElement *, 2> m_pipelines{};
+    size_t m_count = 0;
+};
+
+KeptPipelines &keptPipelines()
+{
+    static KeptPipelines kept;
+    return kept;
 }
 
 // Takes silence from memory the way a radio's MP3 goes, from the type finders through
 // decodebin's and playbin's choices of elements to the first preroll, into a sink that plays
 // nothing. Everything GStreamer sets up once for all pipelines (the plugins and their classes,
 // the caps of every candidate element's pads, which it reads from the registry's text at the
-// first question, the threads of its pool) is then ready for the first station.
-void primeOnce()
+// first question, the threads of its pool) is then ready for the first station, and so is
+// what the pipeline itself sets up once: it is kept for a station. Once GStreamer's part is
+// done, a second one makes only the pipeline's own.
+void prime()
 {
     GstElement *pipeline = gst_element_factory_make("playbin", nullptr);
     GstElement *sink = gst_element_factory_make("fakesink", nullptr);
@@ -532,9 +582,9 @@ void primeOnce()
             gst_object_unref(pipeline);
         return;
     }
-    bool fed = false;
     g_object_set(pipeline, "uri", "appsrc://", "audio-sink", sink, "flags", SoundOnly, nullptr);
-    g_signal_connect(pipeline, "source-setup", G_CALLBACK(onPrimingSource), &fed);
+    const gulong priming =
+        g_signal_connect(pipeline, "source-setup", G_CALLBACK(onPrimingSource), nullptr);
     GstBus *bus = gst_element_get_bus(pipeline);
     gst_element_set_state(pipeline, GST_STATE_PAUSED);
     if (GstMessage *message = gst_bus_timed_pop_filtered(
@@ -542,7 +592,8 @@ void primeOnce()
         gst_message_unref(message);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(bus);
-    gst_object_unref(pipeline);
+    g_signal_handler_disconnect(pipeline, priming);
+    keptPipelines().keep(pipeline);
 }
 
 // What other radio streams go through besides: HTTP with its queue, ICY and ID3 tags, the
@@ -567,7 +618,7 @@ int warmUp(const char *audioSink)
     static const bool ok = [audioSink] {
         if (!initialised())
             return false;
-        primeOnce();
+        prime();
         for (const char *name : CommonElements)
             makeOnce(gst_element_factory_make(name, nullptr));
         makeOnce(gst_parse_bin_from_description(audioSink, TRUE, nullptr));
@@ -575,6 +626,8 @@ int warmUp(const char *audioSink)
         // proxy settings, libproxy. Asked here for a loopback address, which reaches no one.
         g_strfreev(g_proxy_resolver_lookup(g_proxy_resolver_get_default(), "http://127.0.0.1/",
                                            nullptr, nullptr));
+        // For the second station, or the entry of a playlist the first one turns out to be.
+        prime();
         return true;
     }();
     return ok;
@@ -650,6 +703,8 @@ struct VelmoraPlaybin
     GstElement *pipeline;
     GstBus *bus;
     std::shared_ptr<Link> link;
+    gulong sourceSetup = 0;
+    gulong elementSetup = 0;
 };
 
 namespace {
@@ -659,12 +714,14 @@ VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceS
 {
     if (!initialised() || !gst_uri_is_valid(uri))
         return nullptr;
-    GstElement *pipeline = gst_element_factory_make("playbin", nullptr);
-    if (!pipeline)
-        return nullptr;
     GstElement *sink = gst_parse_bin_from_description(audioSink, TRUE, nullptr);
-    if (!sink) {
-        gst_object_unref(pipeline);
+    if (!sink)
+        return nullptr;
+    GstElement *pipeline = keptPipelines().take();
+    if (!pipeline)
+        pipeline = gst_element_factory_make("playbin", nullptr);
+    if (!pipeline) {
+        gst_object_unref(gst_object_ref_sink(sink));
         return nullptr;
     }
     startSoundAtFirstBuffer(sink);
@@ -678,12 +735,12 @@ VelmoraPlaybin *create(const char *uri, const char *audioSink, unsigned silenceS
     playbin->link->silenceSeconds = silenceSeconds;
     gst_bus_set_sync_handler(playbin->bus, onMessage, new std::shared_ptr<Link>(playbin->link),
                              freeLink);
-    g_signal_connect_data(pipeline, "source-setup", G_CALLBACK(onSourceSetup),
-                          new std::shared_ptr<Link>(playbin->link), freeLinkClosure,
-                          GConnectFlags(0));
-    g_signal_connect_data(pipeline, "element-setup", G_CALLBACK(onElementSetup),
-                          new std::shared_ptr<Link>(playbin->link), freeLinkClosure,
-                          GConnectFlags(0));
+    playbin->sourceSetup = g_signal_connect_data(
+        pipeline, "source-setup", G_CALLBACK(onSourceSetup),
+        new std::shared_ptr<Link>(playbin->link), freeLinkClosure, GConnectFlags(0));
+    playbin->elementSetup = g_signal_connect_data(
+        pipeline, "element-setup", G_CALLBACK(onElementSetup),
+        new std::shared_ptr<Link>(playbin->link), freeLinkClosure, GConnectFlags(0));
     return playbin;
 }
 
@@ -725,7 +782,9 @@ void destroy(VelmoraPlaybin *playbin)
     gst_element_set_state(playbin->pipeline, GST_STATE_NULL);
     gst_bus_set_sync_handler(playbin->bus, nullptr, nullptr, nullptr);
     gst_object_unref(playbin->bus);
-    gst_object_unref(playbin->pipeline);
+    g_signal_handler_disconnect(playbin->pipeline, playbin->sourceSetup);
+    g_signal_handler_disconnect(playbin->pipeline, playbin->elementSetup);
+    keptPipelines().keep(playbin->pipeline);
     {
         std::lock_guard lock(playbin->link->mutex);
         if (playbin->link->source)
