@@ -3,6 +3,26 @@
 #include <algorithm>
 #include <array>
 
+namespace {
+
+// Every record's text under the key, null texts too, in the records' order. A template, not
+// a std::function: it is the pass over the whole list that the tag counts make at start.
+template <typename Found>
+void eachString(const QList<RecordRef> &content, const QString &key, Found found)
+{
+    PlistDictionary::KeyFinder finder(key);
+    const RecordRef *records = content.constData();
+    const qsizetype size = content.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        prefetchAhead(records, size, i, 1);
+        const QVariant *value = finder.find(records[i]->dictionary());
+        if (value && value->typeId() == QMetaType::QString)
+            found(*static_cast<const QString *>(value->constData()));
+    }
+}
+
+} // namespace
+
 void ValueCounts::addKey(const QString &key)
 {
     if (!hasKey(key))
@@ -43,18 +63,10 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
                 counted->counts[m.text] += m.count;
             m.count = 0;
         };
-        PlistDictionary::KeyFinder finder(key);
-        const RecordRef *records = content.constData();
-        const qsizetype size = content.size();
-        for (qsizetype i = 0; i < size; ++i) {
-            prefetchAhead(records, size, i, 1);
-            const QVariant *value = finder.find(records[i]->dictionary());
-            if (!value || value->typeId() != QMetaType::QString)
-                continue;
-            const QString &text = *static_cast<const QString *>(value->constData());
+        eachString(content, key, [&](const QString &text) {
             if (text.isNull()) {
                 ++counted->nullTexts;
-                continue;
+                return;
             }
             Met &m = met[(quintptr(text.constData()) >> 4) % met.size()];
             if (m.count == 0 || m.text.constData() != text.constData() ||
@@ -63,7 +75,7 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
                 m.text = text;
             }
             ++m.count;
-        }
+        });
         for (Met &m : met)
             tally(m);
         counted->built = true;
@@ -74,19 +86,11 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
 void ValueCounts::eachText(const QList<RecordRef> &content, const QString &key,
                            const std::function<void(const QString &)> &found)
 {
-    PlistDictionary::KeyFinder finder(key);
-    const RecordRef *records = content.constData();
-    const qsizetype size = content.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        prefetchAhead(records, size, i, 1);
-        const QVariant *value = finder.find(records[i]->dictionary());
-        // What the table counts: a text that is not null.
-        if (value && value->typeId() == QMetaType::QString) {
-            const QString &held = *static_cast<const QString *>(value->constData());
-            if (!held.isNull())
-                found(held);
-        }
-    }
+    // What the table counts: a text that is not null.
+    eachString(content, key, [&](const QString &held) {
+        if (!held.isNull())
+            found(held);
+    });
 }
 
 qsizetype ValueCounts::count(const QList<RecordRef> &content, const QString &key,
