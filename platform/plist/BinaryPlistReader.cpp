@@ -230,6 +230,56 @@ void BinaryPlistReader::countReferences()
     }
 }
 
+// Data or a text: what most values of a long list of records are, so made with no more steps
+// than it takes.
+QVariant BinaryPlistReader::readText(quint64 offset, Expanded *size) const
+{
+    const quint8 marker = m_data[offset];
+    quint64 at = offset + 1;
+    quint64 length = 0;
+    if (!readLength(&at, marker, &length))
+        return {};
+    const quint64 left = m_tableOffset - at;
+    const char *bytes = reinterpret_cast<const char *>(m_data + at);
+    size->values = 1;
+    size->text = length; // a UTF-8 text has no more characters than bytes
+    switch (marker >> 4) {
+    case 0x4:
+        return length > left ? QVariant() : QByteArray(bytes, qsizetype(length));
+    case 0x5:
+        // Meant to be ASCII; other bytes are taken as Latin-1 rather than refused.
+        return length > left ? QVariant() : QString::fromLatin1(bytes, qsizetype(length));
+    case 0x6:
+        return length > left / 2 ? QVariant() : readUtf16(at, length);
+    case 0x7:
+        // UTF-8, as newer writers emit; the length counts bytes.
+        return length > left ? QVariant() : QString::fromUtf8(bytes, qsizetype(length));
+    default:
+        return {};
+    }
+}
+
+// A value of a dictionary read in the shape of the one before it. In a long list of records
+// most are texts referenced only there (names, addresses): those are made at once, without
+// the steps object() takes for values that may be shared or hold others.
+QVariant BinaryPlistReader::recordValue(quint64 index, int depth, Expanded *size)
+{
+    if (index < m_count && m_states[index] == State::Unread && m_references[index] < 2) {
+        const quint64 offset = offsetOf(index);
+        const int type = offset >= HeaderSize && offset < m_tableOffset ? m_data[offset] >> 4 : 0;
+        if (type >= 0x4 && type <= 0x7) {
+            Expanded own;
+            QVariant value = readText(offset, &own); // returned in place: one value, one return
+            if (value.isValid() && grow(size, own))
+                m_states[index] = State::Read;
+            else
+                value = QVariant();
+            return value;
+        }
+    }
+    return object(index, depth, size);
+}
+
 QVariant BinaryPlistReader::object(quint64 index, int depth, Expanded *size)
 {
     if (index >= m_count)
@@ -314,6 +364,11 @@ QVariant BinaryPlistReader::decode(quint64 offset, int depth, Expanded *size)
             return {};
         return QVariant::fromValue(PlistUid{readUInt(at, info + 1)});
     }
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7:
+        return readText(offset, size);
     default:
         break;
     }
@@ -322,36 +377,8 @@ QVariant BinaryPlistReader::decode(quint64 offset, int depth, Expanded *size)
     if (!readLength(&at, marker, &length))
         return {};
     const quint64 left = m_tableOffset - at;
-    const char *bytes = reinterpret_cast<const char *>(m_data + at);
 
     switch (marker >> 4) {
-    case 0x4:
-    case 0x5:
-    case 0x7:
-        if (length > left)
-            return {};
-        size->text = length; // a UTF-8 text has no more characters than bytes
-        break;
-    case 0x6:
-        if (length > left / 2)
-            return {};
-        size->text = length;
-        break;
-    default:
-        break;
-    }
-
-    switch (marker >> 4) {
-    case 0x4:
-        return QByteArray(bytes, qsizetype(length));
-    case 0x5:
-        // Meant to be ASCII; other bytes are taken as Latin-1 rather than refused.
-        return QString::fromLatin1(bytes, qsizetype(length));
-    case 0x6:
-        return readUtf16(at, length);
-    case 0x7:
-        // UTF-8, as newer writers emit; the length counts bytes.
-        return QString::fromUtf8(bytes, qsizetype(length));
     case 0xA:
     case 0xC: { // a set reads as an array
         if (depth >= PropertyList::MaxDepth || length > left / quint64(m_refSize))
@@ -389,21 +416,23 @@ QVariant BinaryPlistReader::decodeDictionary(quint64 at, quint64 length, int dep
         std::memcmp(m_data + at, m_data + m_shapes[size_t(depth)].keyReferences,
                     length * refSize) == 0) {
         // The values are read at the next depth, which leaves this depth's shape alone.
-        QVarLengthArray<QVariant, 8> read;
+        const Shape &shape = m_shapes[size_t(depth)];
+        PlistDictionary::Builder::Values read(shape.layout);
         for (; i < length; ++i) {
-            if (!grow(size, {0, m_shapes[size_t(depth)].keyText[qsizetype(i)]}))
+            if (!grow(size, {0, shape.keyText[qsizetype(i)]}))
                 return {};
-            QVariant value = object(readUInt(values + i * refSize, m_refSize), depth + 1, size);
+            QVariant value =
+                recordValue(readUInt(values + i * refSize, m_refSize), depth + 1, size);
             if (!value.isValid())
                 break;
             read.append(std::move(value));
         }
-        const Shape &shape = m_shapes[size_t(depth)];
         if (i == length)
-            return QVariant::fromValue(PlistDictionary::Builder::build(shape.layout, read));
+            return read.take();
         // A value that cannot be read: the dictionary is made without it, as any other.
-        for (qsizetype j = 0; j < read.size(); ++j)
-            entries.emplace_back(shape.keys.at(j), std::move(read[j]));
+        const std::span<QVariant> got = read.appended();
+        for (size_t j = 0; j < got.size(); ++j)
+            entries.emplace_back(shape.keys.at(qsizetype(j)), std::move(got[j]));
         if (!leaveOut())
             return {};
         ++i;
@@ -445,7 +474,7 @@ QVariant BinaryPlistReader::decodeDictionary(quint64 at, quint64 length, int dep
     if (!plain) {
         if (size_t(depth) < m_shapes.size())
             m_shapes[size_t(depth)].length = 0;
-        return QVariant::fromValue(m_dictionaries.build(entries));
+        return PlistDictionary::toVariant(m_dictionaries.build(entries));
     }
     if (m_shapes.size() <= size_t(depth))
         m_shapes.resize(size_t(depth) + 1);
@@ -454,7 +483,7 @@ QVariant BinaryPlistReader::decodeDictionary(quint64 at, quint64 length, int dep
     shape.length = length;
     shape.keys = std::move(keys);
     shape.keyText = std::move(keyText);
-    return QVariant::fromValue(m_dictionaries.build(entries, &shape.layout));
+    return PlistDictionary::toVariant(m_dictionaries.build(entries, &shape.layout));
 }
 
 // The low nibble of the marker, or when it is 0xF, an integer object that follows.

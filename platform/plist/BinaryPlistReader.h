@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <deque>
 #include <vector>
 
 // Reads binary property lists ("bplist00"). Every offset, length and reference is checked
@@ -88,6 +89,7 @@ private:
             value = value << 8 | p[i];
         return value;
     }
+    QVariant readText(quint64 offset, Expanded *size) const;
     QVariant readInteger(quint64 at, int size) const;
     QVariant readDate(quint64 at) const;
     QVariant readUtf16(quint64 at, quint64 length) const;
@@ -132,6 +134,9 @@ private:
         QVarLengthArray<quint64, 8> keyText;
         PlistDictionary::Builder::Layout layout;
     };
-    std::vector<Shape> m_shapes;
+    // A deque, so that a shape stays in place while the values of its dictionary are read
+    // and deeper dictionaries add theirs.
+    std::deque<Shape> m_shapes;
     QVariant decodeDictionary(quint64 at, quint64 length, int depth, Expanded *size);
+    QVariant recordValue(quint64 index, int depth, Expanded *size);
 };

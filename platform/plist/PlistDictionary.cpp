@@ -118,6 +118,13 @@ PlistDictionary PlistDictionary::of(const QVariant &value)
     return {};
 }
 
+QVariant PlistDictionary::toVariant(PlistDictionary &&dictionary)
+{
+    QVariant value(QMetaType::fromType<PlistDictionary>());
+    std::swap(*static_cast<PlistDictionary *>(value.data()), dictionary);
+    return value;
+}
+
 PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries, Layout *layout)
 {
     PlistDictionary dictionary;
@@ -136,7 +143,8 @@ PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries, Layout
     const auto byKey = [entries](qsizetype a, qsizetype b) {
         return entries[size_t(a)].first < entries[size_t(b)].first;
     };
-    if (!std::is_sorted(order.begin(), order.end(), byKey))
+    const bool sorted = std::is_sorted(order.begin(), order.end(), byKey);
+    if (!sorted)
         std::stable_sort(order.begin(), order.end(), byKey);
 
     dictionary.m_d = new Data;
@@ -169,22 +177,35 @@ PlistDictionary PlistDictionary::Builder::build(std::span<Entry> entries, Layout
         data.keys->list = std::move(keys);
         m_lastKeys = data.keys;
     }
-    if (layout)
+    if (layout) {
         layout->keys = data.keys;
+        layout->inKeyOrder = sorted && layout->from.size() == count;
+    }
     return dictionary;
 }
 
-PlistDictionary PlistDictionary::Builder::build(const Layout &layout, std::span<QVariant> values)
+PlistDictionary::Builder::Values::Values(const Layout &layout) : m_layout(layout)
 {
-    Q_ASSERT(qsizetype(values.size()) == layout.entries);
-    PlistDictionary dictionary;
     if (!layout.keys || layout.keys->list.isEmpty())
-        return dictionary;
-    dictionary.m_d = new Data;
-    Data &data = *dictionary.m_d;
-    data.keys = layout.keys;
-    data.values.reserve(layout.from.size());
-    for (const qsizetype from : layout.from)
-        data.values.append(std::move(values[size_t(from)]));
-    return dictionary;
+        return;
+    m_dictionary.m_d = new Data;
+    m_dictionary.m_d->keys = layout.keys;
+    m_dictionary.m_d->values.reserve(layout.from.size());
+}
+
+std::span<QVariant> PlistDictionary::Builder::Values::appended()
+{
+    if (m_layout.inKeyOrder && m_dictionary.m_d)
+        return {m_dictionary.m_d->values.data(), size_t(m_dictionary.m_d->values.size())};
+    return {m_unsorted.data(), size_t(m_unsorted.size())};
+}
+
+QVariant PlistDictionary::Builder::Values::take()
+{
+    Q_ASSERT(appended().size() == size_t(m_layout.entries));
+    if (m_dictionary.m_d && !m_layout.inKeyOrder) {
+        for (const qsizetype from : m_layout.from)
+            m_dictionary.m_d->values.append(std::move(m_unsorted[from]));
+    }
+    return toVariant(std::move(m_dictionary));
 }

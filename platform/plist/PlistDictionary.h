@@ -55,6 +55,9 @@ public:
     // The dictionary of a property-list value that is a QVariantMap or a PlistDictionary:
     // the very same data when it is one already. Empty for anything else.
     static PlistDictionary of(const QVariant &value);
+    // The dictionary as a property-list value, as QVariant::fromValue() makes it, but moved in
+    // rather than copied: a reader makes one for every record of a long list.
+    static QVariant toVariant(PlistDictionary &&dictionary);
 
 private:
     // A key list, one for all the dictionaries made one after another with the same keys. A
@@ -107,11 +110,12 @@ public:
             QExplicitlySharedDataPointer<Keys> keys;
             QVarLengthArray<qsizetype, 8> from;
             qsizetype entries = 0;
+            bool inKeyOrder = false; // the entries came sorted, each key once
         };
 
         PlistDictionary build(std::span<Entry> entries, Layout *layout = nullptr);
-        // The values in the order of the entries the layout was made from, as many.
-        static PlistDictionary build(const Layout &layout, std::span<QVariant> values);
+
+        class Values;
 
     private:
         QExplicitlySharedDataPointer<Keys> m_lastKeys;
@@ -131,3 +135,30 @@ private:
 // a block of its own, so reaching a record's values from the record is one step less.
 Q_DECLARE_TYPEINFO(PlistDictionary, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(PlistDictionary)
+
+// Takes the values of a dictionary of a known layout as they are read, in the order of
+// the entries the layout was made from. When those came in key order, as writers that
+// sort their keys give them, each value goes straight to its place in the dictionary's
+// block, and a long list of records moves no value twice on the way.
+class PlistDictionary::Builder::Values
+{
+public:
+    explicit Values(const Layout &layout);
+    void append(QVariant &&value)
+    {
+        if (m_layout.inKeyOrder && m_dictionary.m_d)
+            m_dictionary.m_d->values.append(std::move(value));
+        else
+            m_unsorted.append(std::move(value));
+    }
+    // The values appended so far, in the order they came: for a reader that could
+    // not read them all and makes the dictionary another way.
+    std::span<QVariant> appended();
+    // The dictionary, once a value for every entry of the layout is in.
+    QVariant take();
+
+private:
+    const Layout &m_layout;
+    PlistDictionary m_dictionary;
+    QVarLengthArray<QVariant, 8> m_unsorted; // when the entries are not in key order
+};
