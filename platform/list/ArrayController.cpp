@@ -332,9 +332,10 @@ void ArrayController::setValueForAll(const QString &key, const QVariant &value)
     const QMetaType type = value.metaType();
     const bool text = type == QMetaType::fromType<QString>();
     PlistDictionary::KeyFinder finder(key);
+    ValuePrefetch prefetch(key);
     const qsizetype count = m_content.size();
     for (qsizetype i = 0; i < count; ++i) {
-        prefetchAhead(m_content.constData(), count, i, 1);
+        prefetch.ahead(m_content.constData(), count, i);
         const RecordRef &record = m_content.at(i);
         const QVariant *held = finder.find(record->dictionary());
         const bool same = !held ? !value.isValid()
