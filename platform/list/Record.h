@@ -89,6 +89,16 @@ inline void prefetchAhead(const RecordRef *records, qsizetype count, qsizetype a
         records[values]->dictionary().prefetch();
 }
 
+// Asks for a value found in a record's dictionary (none when null), which may lie across two
+// cache lines.
+inline void prefetchValue(const QVariant *value)
+{
+    if (value) {
+        __builtin_prefetch(value);
+        __builtin_prefetch(reinterpret_cast<const char *>(value) + sizeof(QVariant) - 1);
+    }
+}
+
 // For a pass from the front that reads one key of every record: as prefetchAhead, from
 // further ahead, and then, nearer, for the key's value itself, found where the record's
 // values lie by then, as it may lie beyond the part of them asked for before.
@@ -106,12 +116,8 @@ public:
             __builtin_prefetch(records[at + RecordAhead].get());
         if (at + ValuesAhead < count)
             records[at + ValuesAhead]->dictionary().prefetch();
-        if (at + ValueAhead < count) {
-            if (const QVariant *value = m_finder.find(records[at + ValueAhead]->dictionary())) {
-                __builtin_prefetch(value);
-                __builtin_prefetch(reinterpret_cast<const char *>(value) + sizeof(QVariant) - 1);
-            }
-        }
+        if (at + ValueAhead < count)
+            prefetchValue(m_finder.find(records[at + ValueAhead]->dictionary()));
     }
 
 private:
