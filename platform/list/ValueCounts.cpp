@@ -6,7 +6,7 @@
 namespace {
 
 // Every record's text under the key, null texts too, in the records' order. A template, not
-// a std::function: it is a pass over the whole list, done for each of its records.
+// a std::function: `found` is called for every record of a long list.
 template <typename Found>
 void eachString(const QList<RecordRef> &content, const QString &key, Found found)
 {
