@@ -17,7 +17,6 @@
 #include "Station.h"
 #include "StationFileExchange.h"
 #include "StationIntake.h"
-#include "StationList.h"
 #include "StationMenu.h"
 #include "TransportBar.h"
 #include "TrayIcon.h"
@@ -52,7 +51,7 @@ void AppDelegate::connectInterface(MainWindow *mainWindow)
     bank = mainWindow->bank();
     // The known-URL rule and the tag menu look these up at every change.
     bank->countValues(Station::Uris);
-    bank->countValues(Station::Kind);
+    bank->countValues(Station::Kind, ValueCounts::Table::WhenFilled);
     tags = mainWindow->tags();
     spin = mainWindow->spin();
     titleLine = mainWindow->titleLine();
@@ -139,7 +138,11 @@ void AppDelegate::fillBankFromStore()
         m_defaults->removeValue(Cast);
         return;
     }
-    bank->setContent(StationList::fromStored(cast.toList()));
+    // Every element becomes a record, dictionaries or not, so nothing stored is lost. The
+    // markers of the last run go as the records are made, which is the one pass over a long
+    // list before the window paints: the launch's reset of the markers then reads none, and
+    // the tag menu finds the tags counted.
+    bank->setContent(cast.toList(), Station::Stat, Station::NoMarker);
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -8,6 +8,21 @@ namespace {
 const QString ArrangedPrefix = QStringLiteral("arrangedObjects.");
 const QString Arranged = QStringLiteral("arrangedObjects");
 
+// Does the held value (null when the key is absent) count as this one, which setValueForAll
+// would not write? The held value is compared where it lies, and a text with a text directly:
+// at start every station's marker is looked at, and a copy and a generic comparison of each
+// cost more than the rest of the pass.
+bool holds(const QVariant *held, const QVariant &value, QMetaType type, bool text)
+{
+    if (!held)
+        return !value.isValid();
+    if (held->metaType() != type)
+        return false;
+    return text ? *static_cast<const QString *>(held->constData()) ==
+                      *static_cast<const QString *>(value.constData())
+                : *held == value;
+}
+
 bool sameFilter(const std::optional<Predicate> &a, const std::optional<Predicate> &b)
 {
     if (!a || !b)
@@ -21,9 +36,55 @@ ArrayController::ArrayController(QObject *parent) : QObject(parent) {}
 
 void ArrayController::setContent(QList<RecordRef> records)
 {
+    m_counts.forgetAll();
+    replaceContent(std::move(records));
+}
+
+void ArrayController::setContent(const QVariantList &values, const QString &key,
+                                 const QVariant &value)
+{
+    QList<RecordRef> records;
+    records.reserve(values.size());
+    {
+        RecordMaker maker(values.size());
+        ValueCounts::Filling counting(m_counts);
+        const QMetaType type = value.metaType();
+        const bool text = type == QMetaType::fromType<QString>();
+        PlistDictionary::KeyFinder finder(key);
+        PlistDictionary::KeyFinder aheadFinder(key);
+        // The values were made on another thread and lie anywhere: they are asked for a few
+        // records ahead, and the key's value, which may lie beyond, nearer.
+        constexpr qsizetype ValuesAhead = 8;
+        constexpr qsizetype ValueAhead = 4;
+        const auto dictionaryAt = [&values](qsizetype i) -> const PlistDictionary * {
+            const QVariant &stored = values.at(i);
+            return stored.metaType() == QMetaType::fromType<PlistDictionary>()
+                       ? static_cast<const PlistDictionary *>(stored.constData())
+                       : nullptr;
+        };
+        const qsizetype count = values.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (const PlistDictionary *ahead =
+                    i + ValuesAhead < count ? dictionaryAt(i + ValuesAhead) : nullptr)
+                ahead->prefetch();
+            if (const PlistDictionary *ahead =
+                    i + ValueAhead < count ? dictionaryAt(i + ValueAhead) : nullptr)
+                prefetchValue(aheadFinder.find(*ahead));
+            RecordRef record = maker.make(values.at(i));
+            if (!holds(finder.find(record->dictionary()), value, type, text))
+                record->setValue(key, value);
+            counting.read(*record);
+            records.append(std::move(record));
+        }
+    }
+    replaceContent(std::move(records), Held{key, value});
+}
+
+void ArrayController::replaceContent(QList<RecordRef> records, std::optional<Held> filled)
+{
     Q_EMIT aboutToRearrange();
     m_content = std::move(records);
-    m_counts.forgetAll();
+    m_filled = std::move(filled);
     m_stored.changedFrom(0);
     m_arranged = arrange();
     m_unjudged = 0;
@@ -196,6 +257,7 @@ void ArrayController::addObjects(const QList<RecordRef> &records)
     changeLists([&records](QList<RecordRef> &list) { list.append(records); });
     for (const RecordRef &record : records)
         m_counts.added(*record);
+    m_filled.reset();
     if (m_unjudged)
         *m_unjudged += records.size();
     Q_EMIT appended();
@@ -222,6 +284,7 @@ void ArrayController::insertObject(const RecordRef &record, qsizetype arrangedIn
     changeLists([&](QList<RecordRef> &content) { content.insert(contentIndex, record); },
                 [&](QList<RecordRef> &arranged) { arranged.insert(arrangedIndex, record); });
     m_counts.added(*record);
+    m_filled.reset();
     m_stored.changedFrom(contentIndex);
     Q_EMIT inserted();
     m_selection = {arrangedIndex};
@@ -310,6 +373,7 @@ void ArrayController::setValue(const RecordRef &record, const QString &key, cons
     const qsizetype contentIndex = m_content.indexOf(record);
     const QVariant before = contentIndex >= 0 ? record->value(key) : QVariant();
     record->setValue(key, value);
+    m_filled.reset();
     if (contentIndex >= 0) {
         m_counts.changed(*record, key, before);
         m_stored.changedAt(contentIndex);
@@ -325,28 +389,24 @@ void ArrayController::setValue(const RecordRef &record, const QString &key, cons
 void ArrayController::setValueForAll(const QString &key, const QVariant &value)
 {
     // Records that already hold the value are left alone: a record shares its data with the
-    // last snapshot taken for the store, and writing it would copy it for nothing.
-    // The held value is compared where it lies, and a text with a text directly: at start
-    // every station's marker is looked at, and a copy and a generic comparison of each cost
-    // more than the rest of the pass.
+    // last snapshot taken for the store, and writing it would copy it for nothing. Right after
+    // a filling that set the key to this value, with no change since, none is read.
     const QMetaType type = value.metaType();
     const bool text = type == QMetaType::fromType<QString>();
+    const bool filled =
+        m_filled && m_filled->key == key && holds(&m_filled->value, value, type, text);
     PlistDictionary::KeyFinder finder(key);
-    const qsizetype count = m_content.size();
+    ValuePrefetch prefetch(key);
+    const qsizetype count = filled ? 0 : m_content.size();
     for (qsizetype i = 0; i < count; ++i) {
-        prefetchAhead(m_content.constData(), count, i, 1);
+        prefetch.ahead(m_content.constData(), count, i);
         const RecordRef &record = m_content.at(i);
-        const QVariant *held = finder.find(record->dictionary());
-        const bool same = !held ? !value.isValid()
-                                : held->metaType() == type &&
-                                      (text ? *static_cast<const QString *>(held->constData()) ==
-                                                  *static_cast<const QString *>(value.constData())
-                                            : *held == value);
-        if (!same) {
+        if (!holds(finder.find(record->dictionary()), value, type, text)) {
             record->setValue(key, value);
             m_stored.changedAt(i);
         }
     }
+    m_filled.reset();
     m_counts.forget(key);
     m_unjudged.reset();
     if (m_arranged.isEmpty())
@@ -355,9 +415,9 @@ void ArrayController::setValueForAll(const QString &key, const QVariant &value)
     notifyKey(key);
 }
 
-void ArrayController::countValues(const QString &key)
+void ArrayController::countValues(const QString &key, ValueCounts::Table table)
 {
-    m_counts.addKey(key);
+    m_counts.addKey(key, table);
 }
 
 qsizetype ArrayController::valueCount(const QString &key, const QString &text) const

@@ -36,6 +36,12 @@ public:
 
     // Fills the list without telling observers: the state read back at start.
     void setContent(QList<RecordRef> records);
+    // The same with a record made for each of these values (see RecordMaker), the key set to
+    // the value in each as setValueForAll sets it, but without a word. A long list read at
+    // start is then read once, while each record's values are at hand: the same pass counts
+    // the keys counted when filled (see countValues), and a first setValueForAll of that key
+    // and value, before any change of the list, finds nothing to read.
+    void setContent(const QVariantList &values, const QString &key, const QVariant &value);
 
     const QList<RecordRef> &content() const { return m_content; }
     QVariantList valueForKey(const QString &key) const;
@@ -64,8 +70,9 @@ public:
     // Counts the text values of this key over the whole content, hidden records too, and keeps
     // the counts through every change: valueCount and countedValues then answer without a
     // pass over the list. The first question after a new content makes the counts; the first
-    // few of valueCount are answered by a pass that compares instead (see ValueCounts).
-    void countValues(const QString &key);
+    // few of valueCount are answered by a pass that compares instead (see ValueCounts). A key
+    // of few texts may be counted as a new content is made from values instead.
+    void countValues(const QString &key, ValueCounts::Table table = ValueCounts::Table::WhenAsked);
     // How many records hold exactly this text under the key; 0 for a key not counted.
     qsizetype valueCount(const QString &key, const QString &text) const;
     // Those of these texts that a record holds exactly under the key; none for a key not
@@ -97,6 +104,9 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
+    struct Held;
+    // The rest of setContent; the counts are the caller's.
+    void replaceContent(QList<RecordRef> records, std::optional<Held> filled = std::nullopt);
     // The records of the content from this position on that pass the filter, in content order.
     QList<RecordRef> arrange(qsizetype from = 0) const;
     // The same from the start, by the counts of the one key the filter reads, when counted.
@@ -118,6 +128,14 @@ private:
     // have changed. Applying the same filter again then needs to read those records alone.
     std::optional<qsizetype> m_unjudged = 0;
     mutable ValueCounts m_counts; // built at the first question
+    // The key and value that the filling from values set in every record, until the first
+    // record comes in or changes, or the first setValueForAll.
+    struct Held
+    {
+        QString key;
+        QVariant value;
+    };
+    std::optional<Held> m_filled;
     RecordChunks m_stored;
 
     struct Observation

@@ -2,6 +2,7 @@
 
 #include "PlistDictionary.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -15,20 +16,14 @@
 class Record
 {
 public:
-    Record() : m_value(QVariant::fromValue(PlistDictionary())), m_dictionary(true) {}
+    Record() = default;
     // A QVariantMap is taken as a dictionary too.
     explicit Record(const QVariant &value);
-    explicit Record(const QVariantMap &dictionary)
-        : m_value(QVariant::fromValue(PlistDictionary(dictionary))), m_dictionary(true)
-    {}
+    explicit Record(const QVariantMap &dictionary) : m_dictionary(dictionary) {}
 
-    bool isDictionary() const { return m_dictionary; }
-    // Empty when the record is no dictionary. Every pass over the list asks each record,
-    // so the answer is at hand rather than behind the value's type.
-    const PlistDictionary &dictionary() const
-    {
-        return m_dictionary ? *static_cast<const PlistDictionary *>(m_value.constData()) : none();
-    }
+    bool isDictionary() const { return !m_other; }
+    // Empty when the record is no dictionary.
+    const PlistDictionary &dictionary() const { return m_dictionary; }
 
     // An invalid QVariant when the key is absent or the record is no dictionary.
     QVariant value(const QString &key) const;
@@ -37,19 +32,46 @@ public:
     // Does nothing on a record that is no dictionary.
     void setValue(const QString &key, const QVariant &value);
 
-    // The whole value as a property-list value. A copy of it shares the record's data, so
-    // taking one for a store write costs no copy until the record changes; handed out by
-    // reference so that a snapshot of a long list copies each value once, in its place.
-    const QVariant &toVariant() const { return m_value; }
+    // The whole value as a property-list value. It shares the record's data, so taking one
+    // for a store write costs no copy until the record changes.
+    QVariant toVariant() const;
 
 private:
-    static const PlistDictionary &none();
-
-    QVariant m_value;  // a PlistDictionary, or any other property-list value
-    bool m_dictionary; // which of the two, for the record's life
+    // A record is one of a long list, and small: its dictionary is one pointer, and the rare
+    // value of another kind lies apart. Every pass over the list reads each record's
+    // dictionary, which is then at hand.
+    PlistDictionary m_dictionary;      // empty when the record is no dictionary
+    std::unique_ptr<QVariant> m_other; // the value when it is no dictionary
 };
 
 using RecordRef = std::shared_ptr<Record>;
+
+// Makes the records of a long list (the stations read at start, a file of stations) in one
+// block of memory rather than in an allocation each, which for a hundred thousand stations
+// costs a millisecond at start, and small records in a row take fewer pages. A record still goes
+// when its last holder lets it go, and its values with it; only its place in the block, a few dozen
+// bytes, waits until every record of the block has gone.
+class RecordMaker
+{
+public:
+    // Room for this many records.
+    explicit RecordMaker(qsizetype count);
+    // The places not taken are given back.
+    ~RecordMaker();
+    RecordMaker(const RecordMaker &) = delete;
+    RecordMaker &operator=(const RecordMaker &) = delete;
+
+    // As many as the maker has room for, at most.
+    RecordRef make(const QVariant &value);
+
+    class Block;
+
+private:
+    Block *m_block = nullptr;
+};
+
+// A record for each of the values, in order.
+QList<RecordRef> makeRecords(const QVariantList &values);
 
 // For a pass over many records: once the list has been reordered they lie scattered in
 // memory, and asking for the record some places ahead of the one at `at`, and for its values
@@ -66,3 +88,38 @@ inline void prefetchAhead(const RecordRef *records, qsizetype count, qsizetype a
     if (values >= 0 && values < count)
         records[values]->dictionary().prefetch();
 }
+
+// Asks for a value found in a record's dictionary (none when null), which may lie across two
+// cache lines.
+inline void prefetchValue(const QVariant *value)
+{
+    if (value) {
+        __builtin_prefetch(value);
+        __builtin_prefetch(reinterpret_cast<const char *>(value) + sizeof(QVariant) - 1);
+    }
+}
+
+// For a pass from the front that reads one key of every record: as prefetchAhead, from
+// further ahead, and then, nearer, for the key's value itself, found where the record's
+// values lie by then, as it may lie beyond the part of them asked for before.
+class ValuePrefetch
+{
+public:
+    explicit ValuePrefetch(const QString &key) : m_finder(key) {}
+
+    void ahead(const RecordRef *records, qsizetype count, qsizetype at)
+    {
+        constexpr qsizetype RecordAhead = 24;
+        constexpr qsizetype ValuesAhead = 16;
+        constexpr qsizetype ValueAhead = 8;
+        if (at + RecordAhead < count)
+            __builtin_prefetch(records[at + RecordAhead].get());
+        if (at + ValuesAhead < count)
+            records[at + ValuesAhead]->dictionary().prefetch();
+        if (at + ValueAhead < count)
+            prefetchValue(m_finder.find(records[at + ValueAhead]->dictionary()));
+    }
+
+private:
+    PlistDictionary::KeyFinder m_finder;
+};

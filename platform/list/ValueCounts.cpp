@@ -6,7 +6,7 @@
 namespace {
 
 // Every record's text under the key, null texts too, in the records' order. A template, not
-// a std::function: it is the pass over the whole list that the tag counts make at start.
+// a std::function: `found` is called for every record of a long list.
 template <typename Found>
 void eachString(const QList<RecordRef> &content, const QString &key, Found found)
 {
@@ -23,10 +23,63 @@ void eachString(const QList<RecordRef> &content, const QString &key, Found found
 
 } // namespace
 
-void ValueCounts::addKey(const QString &key)
+// Makes a key's table from its texts, one at a time. Records read from a file share one text
+// for each of their tags. A text is first looked for by where it lies, among the last ones
+// met, which reads none of its characters, and is looked up in the table once for the run of
+// records found so.
+class ValueCounts::Tally
+{
+public:
+    explicit Tally(Counted &counted) : m_counted(counted)
+    {
+        counted.counts.clear();
+        counted.nullTexts = 0;
+    }
+    ~Tally()
+    {
+        for (Met &m : m_met)
+            tally(m);
+        m_counted.built = true;
+    }
+    Tally(const Tally &) = delete;
+    Tally &operator=(const Tally &) = delete;
+
+    void add(const QString &text)
+    {
+        if (text.isNull()) {
+            ++m_counted.nullTexts;
+            return;
+        }
+        Met &m = m_met[(quintptr(text.constData()) >> 4) % m_met.size()];
+        if (m.count == 0 || m.text.constData() != text.constData() ||
+            m.text.size() != text.size()) {
+            tally(m);
+            m.text = text;
+        }
+        ++m.count;
+    }
+
+private:
+    struct Met
+    {
+        QString text;
+        qsizetype count = 0;
+    };
+    void tally(Met &m)
+    {
+        if (m.count > 0)
+            m_counted.counts[m.text] += m.count;
+        m.count = 0;
+    }
+
+    Counted &m_counted;
+    std::array<Met, 512> m_met;
+};
+
+void ValueCounts::addKey(const QString &key, Table table)
 {
     if (!hasKey(key))
-        m_keys.append(Counted{key, false, {}, 0, 0});
+        m_keys.append(Counted{key, table, false, {}, 0, 0});
 }
 
 bool ValueCounts::hasKey(const QString &key) const
@@ -47,40 +100,36 @@ ValueCounts::Counted *ValueCounts::built(const QList<RecordRef> &content, const 
 {
     Counted *counted = find(key);
     if (counted && !counted->built) {
-        counted->counts.clear();
-        counted->nullTexts = 0;
-        // Records read from a file share one text for each of their tags. A text is first
-        // looked for by where it lies, among the last ones met, which reads none of its
-        // characters, and is looked up in the table once for the run of records found so.
-        struct Met
-        {
-            QString text;
-            qsizetype count = 0;
-        };
-        std::array<Met, 512> met;
-        const auto tally = [counted](Met &m) {
-            if (m.count > 0)
-                counted->counts[m.text] += m.count;
-            m.count = 0;
-        };
-        eachString(content, key, [&](const QString &text) {
-            if (text.isNull()) {
-                ++counted->nullTexts;
-                return;
-            }
-            Met &m = met[(quintptr(text.constData()) >> 4) % met.size()];
-            if (m.count == 0 || m.text.constData() != text.constData() ||
-                m.text.size() != text.size()) {
-                tally(m);
-                m.text = text;
-            }
-            ++m.count;
-        });
-        for (Met &m : met)
-            tally(m);
-        counted->built = true;
+        Tally tally(*counted);
+        eachString(content, key, [&tally](const QString &text) { tally.add(text); });
     }
     return counted;
+}
+
+struct ValueCounts::Filling::Key
+{
+    PlistDictionary::KeyFinder finder;
+    std::unique_ptr<Tally> tally;
+};
+
+ValueCounts::Filling::Filling(ValueCounts &counts)
+{
+    counts.forgetAll();
+    for (Counted &counted : counts.m_keys)
+        if (counted.table == Table::WhenFilled)
+            m_keys.push_back(
+                {PlistDictionary::KeyFinder(counted.key), std::make_unique<Tally>(counted)});
+}
+
+ValueCounts::Filling::~Filling() = default;
+
+void ValueCounts::Filling::read(const Record &record)
+{
+    for (Key &key : m_keys) {
+        const QVariant *value = key.finder.find(record.dictionary());
+        if (value && value->typeId() == QMetaType::QString)
+            key.tally->add(*static_cast<const QString *>(value->constData()));
+    }
 }
 
 void ValueCounts::eachText(const QList<RecordRef> &content, const QString &key,
@@ -199,11 +248,11 @@ void ValueCounts::changed(const Record &record, const QString &key, const QVaria
 void ValueCounts::forget(const QString &key)
 {
     if (Counted *counted = find(key))
-        *counted = Counted{key, false, {}, 0, 0};
+        *counted = Counted{key, counted->table, false, {}, 0, 0};
 }
 
 void ValueCounts::forgetAll()
 {
     for (Counted &counted : m_keys)
-        counted = Counted{counted.key, false, {}, 0, 0};
+        counted = Counted{counted.key, counted.table, false, {}, 0, 0};
 }

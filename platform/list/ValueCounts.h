@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // How many records of a list hold each text under a few chosen keys, so that "does any record
 // have this URL" or "which tags are in use" is a lookup, not a pass over the list. A key is
@@ -24,8 +26,12 @@
 class ValueCounts
 {
 public:
+    // How a key's table is made: at its first question, or, for a key of few texts (the
+    // tags), whose table costs little, in the pass that fills a new content (see Filling).
+    enum class Table { WhenAsked, WhenFilled };
+
     // Counts this key from the next question about it on.
-    void addKey(const QString &key);
+    void addKey(const QString &key, Table table = Table::WhenAsked);
     bool hasKey(const QString &key) const;
 
     // How many records of the content hold the text under the key (0 for a key not counted).
@@ -41,6 +47,24 @@ public:
     // no other question sees, is tested too).
     qsizetype countWhere(const QList<RecordRef> &content, const QString &key,
                          const std::function<bool(const QString &)> &passes);
+
+    // For the pass that makes a whole new content: the counts of the last are forgotten, and
+    // the keys of few texts are counted from each record as it is read, while its values are
+    // at hand. Their tables are made when the pass ends.
+    class Filling
+    {
+    public:
+        explicit Filling(ValueCounts &counts);
+        ~Filling();
+        Filling(const Filling &) = delete;
+        Filling &operator=(const Filling &) = delete;
+
+        void read(const Record &record);
+
+    private:
+        struct Key;
+        std::vector<Key> m_keys;
+    };
 
     // The list's owner tells of every record that came in or went out, and of a change of
     // one value (with the value the record held before). A whole new content, or a change of
@@ -58,11 +82,14 @@ private:
     struct Counted
     {
         QString key;
+        Table table = Table::WhenAsked;
         bool built = false;
         QHash<QString, qsizetype> counts;
         qsizetype nullTexts = 0; // text values that are null strings, kept apart
         int passes = 0;          // questions answered by a pass since it was last counted
     };
+    class Tally;
+
     Counted *find(const QString &key);
     // Null for a key not counted.
     Counted *built(const QList<RecordRef> &content, const QString &key);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 RecordRef record(const QString &name, const QString &kind)
@@ -190,7 +192,8 @@ TEST(ArrayControllerRecords, FilterOverListsOfAnyLength)
 }
 
 // Records that hold the value already keep their data shared with an earlier copy (the store's
-// last snapshot); every other record, whatever it held under the key, ends with the value.
+// last snapshot); every other record, whatever it held under the key, ends with the value. A
+// list filled from values with the key set writes the same records as a later setValueForAll.
 TEST(ArrayControllerRecords, SetValueForAllWritesOnlyTheRecordsThatDiffer)
 {
     const QString stat = QStringLiteral("stat");
@@ -217,18 +220,116 @@ TEST(ArrayControllerRecords, SetValueForAllWritesOnlyTheRecordsThatDiffer)
         {"nothing set on nothing", QVariant(), QVariant(), false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const RecordRef r = with(c.held);
-        const QVariant snapshot = r->toVariant();
-        ArrayController list;
-        list.setContent({r});
-        list.setValueForAll(stat, c.value);
-        EXPECT_EQ(r->value(stat), c.value);
-        EXPECT_EQ(r->value(stat).metaType(), c.value.metaType());
-        const bool shared = PlistDictionary::of(snapshot).isSharedWith(r->dictionary());
-        EXPECT_EQ(shared, !c.written);
-        EXPECT_EQ(PlistDictionary::of(snapshot).value(stat), c.held); // the snapshot as it was
+        for (const bool filled : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (filled ? ", filled" : ""));
+            const QVariant snapshot = with(c.held)->toVariant();
+            ArrayController list;
+            if (filled) {
+                list.setContent({snapshot}, stat, c.value);
+            } else {
+                list.setContent({std::make_shared<Record>(snapshot)});
+                list.setValueForAll(stat, c.value);
+            }
+            const RecordRef r = list.content().at(0);
+            EXPECT_EQ(r->value(stat), c.value);
+            EXPECT_EQ(r->value(stat).metaType(), c.value.metaType());
+            const bool shared = PlistDictionary::of(snapshot).isSharedWith(r->dictionary());
+            EXPECT_EQ(shared, !c.written);
+            EXPECT_EQ(PlistDictionary::of(snapshot).value(stat), c.held); // as it was
+        }
     }
+}
+
+// The first reset of the filled key reads nothing when nothing changed since the filling,
+// and tells the observers all the same; any change of the list in between, or another
+// value, makes it a pass that sets every record.
+TEST(ArrayControllerRecords, TheFirstResetAfterAFillingSetsWhatChangedSince)
+{
+    const QString stat = QStringLiteral("stat");
+    const QString failed = QStringLiteral("\u00D7");
+    const auto marked = [&](const QString &name) {
+        const RecordRef r = record(name, "Jazz");
+        r->setValue(stat, failed);
+        return r;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(ArrayController &)> change;
+        QString value;
+    } cases[] = {
+        {"no change", [](ArrayController &) {}, QString()},
+        {"another value", [](ArrayController &) {}, QStringLiteral("\u25B6")},
+        {"a new content", [&](ArrayController &l) { l.setContent({marked("n")}); }, QString()},
+        {"a record added", [&](ArrayController &l) { l.addObject(marked("n")); }, QString()},
+        {"records added",
+         [&](ArrayController &l) {
+             l.addObjects({marked("n"), marked("o")});
+         },
+         QString()},
+        {"a record inserted", [&](ArrayController &l) { l.insertObject(marked("n"), 0); },
+         QString()},
+        {"a marker set", [&](ArrayController &l) { l.setValue(l.content().at(1), stat, failed); },
+         QString()},
+        {"the markers set to another", [&](ArrayController &l) { l.setValueForAll(stat, failed); },
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrayController list;
+        CountingObserver observer;
+        list.setContent({QVariantMap{{"name", "a"}, {"stat", failed}}, QVariantMap{{"name", "b"}}},
+                        stat, QString());
+        c.change(list);
+        list.addObserver(&observer, QStringLiteral("arrangedObjects.stat"));
+        list.setValueForAll(stat, c.value);
+        for (const RecordRef &r : list.content())
+            EXPECT_EQ(r->value(stat), c.value) << qPrintable(r->string("name"));
+        EXPECT_EQ(observer.paths, QStringList{"arrangedObjects.stat"});
+    }
+}
+
+// The keys counted when filled are counted by the filling itself, after the key it sets; the
+// others at their first question, as after any new content. Either way the counts are those
+// of a reading of every record.
+TEST(ArrayControllerRecords, AFillingCountsAsAReadingOfEveryRecord)
+{
+    const QString kind = QStringLiteral("kind");
+    const QString stat = QStringLiteral("stat");
+    ArrayController list;
+    list.countValues(kind, ValueCounts::Table::WhenFilled);
+    list.countValues(stat, ValueCounts::Table::WhenFilled);
+    list.countValues(QStringLiteral("name"));
+    list.setContent({record("old", "Old")});
+    EXPECT_EQ(list.valueCount(kind, "Old"), 1);
+    EXPECT_EQ(list.countedValues(QStringLiteral("name")), QStringList{"old"});
+
+    const QString rock = QStringLiteral("Rock");
+    QVariantList values;
+    for (int i = 0; i < 40; ++i)
+        values.append(QVariant::fromValue(PlistDictionary(QVariantMap{
+            {"name", QString::number(i)}, {"kind", i % 3 ? rock : QString::number(i)}})));
+    values.append(QVariantMap{{"name", "map"}, {"kind", rock}, {"stat", "\u25B6"}});
+    values.append(QVariantMap{{"name", "null"}, {"kind", QString()}});
+    values.append(QVariantMap{{"name", "number"}, {"kind", 5}});
+    values.append(QStringLiteral("stray"));
+    list.setContent(values, stat, QStringLiteral("\u00D7"));
+
+    QMap<QString, qsizetype> read;
+    for (const RecordRef &r : list.content())
+        if (const QString text = r->string(kind); !text.isNull())
+            ++read[text];
+    EXPECT_EQ(read.value(rock), 27);
+    QMap<QString, qsizetype> counted;
+    for (const QString &text : list.countedValues(kind))
+        counted[text] = list.valueCount(kind, text);
+    EXPECT_EQ(counted, read);
+    EXPECT_EQ(list.valueCount(kind, "Old"), 0);
+    EXPECT_EQ(list.countedValues(stat), QStringList{"\u00D7"});
+    EXPECT_EQ(list.valueCount(stat, "\u00D7"), 43);
+    EXPECT_EQ(list.valueCount(QStringLiteral("name"), "map"), 1);
+    list.setFilterPredicate(kindMatches("rock"));
+    EXPECT_EQ(list.arrangedObjects().size(), 27);
 }
 
 } // namespace
