@@ -44,38 +44,24 @@ void ArrayController::setContent(const QVariantList &values, const QString &key,
                                  const QVariant &value)
 {
     QList<RecordRef> records;
-    records.reserve(values.size());
     {
-        RecordMaker maker(values.size());
         ValueCounts::Filling counting(m_counts);
         const QMetaType type = value.metaType();
         const bool text = type == QMetaType::fromType<QString>();
         PlistDictionary::KeyFinder finder(key);
         PlistDictionary::KeyFinder aheadFinder(key);
-        // The values were made on another thread and lie anywhere: they are asked for a few
-        // records ahead, and the key's value, which may lie beyond, nearer.
-        constexpr qsizetype ValuesAhead = 8;
+        // The key's value may lie beyond the part of a record's values asked for ahead: it is
+        // asked for too, a few records ahead.
         constexpr qsizetype ValueAhead = 4;
-        const auto dictionaryAt = [&values](qsizetype i) -> const PlistDictionary * {
-            const QVariant &stored = values.at(i);
-            return stored.metaType() == QMetaType::fromType<PlistDictionary>()
-                       ? static_cast<const PlistDictionary *>(stored.constData())
-                       : nullptr;
-        };
-        const qsizetype count = values.size();
-        for (qsizetype i = 0; i < count; ++i) {
-            if (const PlistDictionary *ahead =
-                    i + ValuesAhead < count ? dictionaryAt(i + ValuesAhead) : nullptr)
-                ahead->prefetch();
-            if (const PlistDictionary *ahead =
-                    i + ValueAhead < count ? dictionaryAt(i + ValueAhead) : nullptr)
+        records = makeRecords(values, [&](qsizetype i, Record &record) {
+            if (const PlistDictionary *ahead = i + ValueAhead < values.size()
+                                                   ? storedDictionary(values.at(i + ValueAhead))
+                                                   : nullptr)
                 prefetchValue(aheadFinder.find(*ahead));
-            RecordRef record = maker.make(values.at(i));
-            if (!holds(finder.find(record->dictionary()), value, type, text))
-                record->setValue(key, value);
-            counting.read(*record);
-            records.append(std::move(record));
-        }
+            if (!holds(finder.find(record.dictionary()), value, type, text))
+                record.setValue(key, value);
+            counting.read(record);
+        });
     }
     replaceContent(std::move(records), Held{key, value});
 }

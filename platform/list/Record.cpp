@@ -123,21 +123,3 @@ RecordRef RecordMaker::make(const QVariant &value)
 {
     return std::allocate_shared<Record>(BlockAllocator<Record>(m_block), value);
 }
-
-QList<RecordRef> makeRecords(const QVariantList &values)
-{
-    QList<RecordRef> records;
-    records.reserve(values.size());
-    RecordMaker maker(values.size());
-    // A record takes a reference to its values, which may have been made on another thread
-    // and lie anywhere: they are asked for a few records ahead, so that the pass does not
-    // wait on each.
-    constexpr qsizetype Ahead = 8;
-    const QMetaType dictionary = QMetaType::fromType<PlistDictionary>();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i + Ahead < values.size() && values.at(i + Ahead).metaType() == dictionary)
-            static_cast<const PlistDictionary *>(values.at(i + Ahead).constData())->prefetch();
-        records.append(maker.make(values.at(i)));
-    }
-    return records;
-}

@@ -70,8 +70,42 @@ private:
     Block *m_block = nullptr;
 };
 
-// A record for each of the values, in order.
-QList<RecordRef> makeRecords(const QVariantList &values);
+// The dictionary a stored value holds, where it lies; null for a value of any other kind.
+inline const PlistDictionary *storedDictionary(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<PlistDictionary>()
+               ? static_cast<const PlistDictionary *>(value.constData())
+               : nullptr;
+}
+
+// A record for each of the values, in order, made together (see RecordMaker). Each is handed
+// to `made` with its position as soon as it is made, while its values are at hand: a pass
+// that has more to do with every record does it there rather than in a pass of its own.
+template <typename Made> QList<RecordRef> makeRecords(const QVariantList &values, Made made)
+{
+    QList<RecordRef> records;
+    records.reserve(values.size());
+    RecordMaker maker(values.size());
+    // A record takes a reference to its values, which may have been made on another thread
+    // and lie anywhere: they are asked for a few records ahead, so that the pass does not
+    // wait on each.
+    constexpr qsizetype Ahead = 8;
+    const qsizetype count = values.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (const PlistDictionary *ahead =
+                i + Ahead < count ? storedDictionary(values.at(i + Ahead)) : nullptr)
+            ahead->prefetch();
+        RecordRef record = maker.make(values.at(i));
+        made(i, *record);
+        records.append(std::move(record));
+    }
+    return records;
+}
+
+inline QList<RecordRef> makeRecords(const QVariantList &values)
+{
+    return makeRecords(values, [](qsizetype, Record &) {});
+}
 
 // For a pass over many records: once the list has been reordered they lie scattered in
 // memory, and asking for the record some places ahead of the one at `at`, and for its values

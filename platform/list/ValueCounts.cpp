@@ -5,6 +5,15 @@
 
 namespace {
 
+// The text a record holds under the finder's key; null when it holds none there.
+const QString *textOf(PlistDictionary::KeyFinder &finder, const Record &record)
+{
+    const QVariant *value = finder.find(record.dictionary());
+    return value && value->typeId() == QMetaType::QString
+               ? static_cast<const QString *>(value->constData())
+               : nullptr;
+}
+
 // Every record's text under the key, null texts too, in the records' order. A template, not
 // a std::function: `found` is called for every record of a long list.
 template <typename Found>
@@ -15,9 +24,8 @@ void eachString(const QList<RecordRef> &content, const QString &key, Found found
     const qsizetype size = content.size();
     for (qsizetype i = 0; i < size; ++i) {
         prefetchAhead(records, size, i, 1);
-        const QVariant *value = finder.find(records[i]->dictionary());
-        if (value && value->typeId() == QMetaType::QString)
-            found(*static_cast<const QString *>(value->constData()));
+        if (const QString *text = textOf(finder, *records[i]))
+            found(*text);
     }
 }
 
@@ -126,9 +134,8 @@ ValueCounts::Filling::~Filling() = default;
 void ValueCounts::Filling::read(const Record &record)
 {
     for (Key &key : m_keys) {
-        const QVariant *value = key.finder.find(record.dictionary());
-        if (value && value->typeId() == QMetaType::QString)
-            key.tally->add(*static_cast<const QString *>(value->constData()));
+        if (const QString *text = textOf(key.finder, record))
+            key.tally->add(*text);
     }
 }
 

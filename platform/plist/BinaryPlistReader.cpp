@@ -205,22 +205,21 @@ void BinaryPlistReader::countReferences()
         const quint64 refs = type == 0xD ? 2 : 1;
         if (length > (m_tableOffset - at) / quint64(m_refSize) / refs)
             continue;
-        const uchar *from = m_data + at;
         const quint64 count = length * refs;
         // A long list has millions of references: the loop is made once for each size
         // writers use, with the size known (three bytes for a list of a few million objects).
         switch (m_refSize) {
         case 1:
-            countEach<1>(from, count);
+            countEach<1>(at, count);
             break;
         case 2:
-            countEach<2>(from, count);
+            countEach<2>(at, count);
             break;
         case 3:
-            countEach<3>(from, count);
+            countEach<3>(at, count);
             break;
         case 4:
-            countEach<4>(from, count);
+            countEach<4>(at, count);
             break;
         default:
             for (quint64 i = 0; i < count; ++i)

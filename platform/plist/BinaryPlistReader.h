@@ -42,14 +42,10 @@ private:
         if (target < m_count && m_references[target] < 2)
             ++m_references[target];
     }
-    template <int Size> void countEach(const uchar *from, quint64 count)
+    template <int Size> void countEach(quint64 at, quint64 count)
     {
-        for (quint64 i = 0; i < count; ++i, from += Size) {
-            quint64 target = 0;
-            for (int byte = 0; byte < Size; ++byte)
-                target = target << 8 | from[byte];
-            countReference(target);
-        }
+        for (quint64 i = 0; i < count; ++i)
+            countReference(readUInt(at + i * Size, Size));
     }
     QVariant object(quint64 index, int depth, Expanded *size);
     QVariant decode(quint64 offset, int depth, Expanded *size);
